@@ -1,0 +1,39 @@
+#pragma once
+
+// Picture file codecs. Every decoder refuses damaged input with EPictureFile and a clear
+// message: a side above 65535 or more than 100 megapixels, truncated data, offsets outside
+// the data, more than 100 JPEG scans. No decoder allocates from an unchecked header.
+
+#include <QByteArray>
+#include <QImage>
+
+namespace ov {
+
+constexpr int kMaxPictureSide = 65535;
+constexpr long long kMaxPicturePixels = 100'000'000;
+
+// Windows bitmap files (1, 4, 8, 16, 24 and 32 bits, top-down or bottom-up, RLE4/RLE8,
+// bit fields). The result is QImage::Format_RGB32.
+QImage DecodeBmp(const QByteArray& file);
+// A 24-bit bottom-up bitmap file of the image.
+QByteArray EncodeBmp24(const QImage& image);
+
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    bool grayscale = false;
+    bool progressive = false;
+};
+// Reads only the header (throws EPictureFile for a damaged one).
+JpegHeader ReadJpegHeader(const QByteArray& file);
+// Full-size 24-bit decode, result QImage::Format_RGB32. libjpeg errors give "JPEG error #%d".
+QImage DecodeJpeg(const QByteArray& file);
+// Baseline JFIF, 4:2:0, float DCT, standard tables, libjpeg's quality scaling with baseline
+// forced (0 acts as 1, above 100 as 100). quality is the already masked low 8 bits (0..255).
+QByteArray EncodeJpeg(const QImage& image, int quality);
+
+// Icon files (.ico): the largest image of the directory, with its transparency as alpha.
+// Result QImage::Format_ARGB32.
+QImage DecodeIcon(const QByteArray& file);
+
+} // namespace ov
