@@ -15,6 +15,10 @@ constexpr long long kMaxPicturePixels = 100'000'000;
 // Windows bitmap files (1, 4, 8, 16, 24 and 32 bits, top-down or bottom-up, RLE4/RLE8,
 // bit fields). The result is QImage::Format_RGB32.
 QImage DecodeBmp(const QByteArray& file);
+// A device-independent bitmap as metafiles and icons carry it: a BITMAPINFOHEADER (or
+// BITMAPCOREHEADER), the colour table, then the bits (no file header). Same result and checks
+// as DecodeBmp.
+QImage DecodeDib(const QByteArray& dib);
 // A 24-bit bottom-up bitmap file of the image.
 QByteArray EncodeBmp24(const QImage& image);
 
