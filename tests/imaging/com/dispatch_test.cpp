@@ -1,0 +1,236 @@
+// The Invoke protocol, QueryInterface rules and the failure guard, on the library's own
+// classes.
+
+#include "com/ErrorInfo.h"
+#include "com/Guard.h"
+#include "com/Module.h"
+
+#include "graphics/OvErrors.h"
+#include "objects/OvGraphicX.h"
+#include "objects/OvRectX.h"
+#include "objects/OvTextX.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+inline void PrintTo(const GUID& guid, std::ostream* os) { *os << GuidToString(guid); }
+
+namespace {
+
+using ov::com::MakeObject;
+
+class Invoking : public ::testing::Test {
+protected:
+    HRESULT invoke(IDispatch* object, DISPID id, std::uint16_t flags, std::vector<VARIANT> args,
+                   std::vector<DISPID> named, VARIANT* result = nullptr) {
+        DISPPARAMS params{args.empty() ? nullptr : args.data(),
+                          named.empty() ? nullptr : named.data(),
+                          static_cast<std::uint32_t>(args.size()),
+                          static_cast<std::uint32_t>(named.size())};
+        argError = 99;
+        return object->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, &argError);
+    }
+
+    std::uint32_t argError = 0;
+};
+
+struct ProtocolCase {
+    const char* name;
+    DISPID id;
+    std::uint16_t flags;
+    std::vector<VARIANT> args;
+    std::vector<DISPID> named;
+    HRESULT expected;
+};
+
+VARIANT I4(std::int32_t value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+
+TEST_F(Invoking, ProtocolErrorsAreReportedWithoutCallingTheMember) {
+    auto graphic = MakeObject<ov::TOvGraphicX>();
+    const std::vector<ProtocolCase> cases = {
+        {"unknown member", 777, DISPATCH_PROPERTYGET, {}, {}, DISP_E_MEMBERNOTFOUND},
+        {"put without the named argument", 5, DISPATCH_PROPERTYPUT, {I4(1)}, {},
+         DISP_E_PARAMNOTFOUND},
+        {"put with two values", 5, DISPATCH_PROPERTYPUT, {I4(1), I4(2)}, {DISPID_PROPERTYPUT},
+         DISP_E_BADPARAMCOUNT},
+        {"get with an argument", 5, DISPATCH_PROPERTYGET, {I4(1)}, {}, DISP_E_BADPARAMCOUNT},
+        {"get with a named argument", 5, DISPATCH_PROPERTYGET, {I4(1)}, {DISPID_PROPERTYPUT},
+         DISP_E_NONAMEDARGS},
+        {"put of a read-only property", 10, DISPATCH_PROPERTYPUT, {I4(1)}, {DISPID_PROPERTYPUT},
+         DISP_E_MEMBERNOTFOUND},
+        {"putref of a value property", 5, DISPATCH_PROPERTYPUTREF, {I4(1)}, {DISPID_PROPERTYPUT},
+         DISP_E_MEMBERNOTFOUND},
+        {"a property called as a method", 5, DISPATCH_METHOD, {}, {}, DISP_E_MEMBERNOTFOUND},
+        {"a method read as a property", 9, DISPATCH_PROPERTYGET, {}, {}, DISP_E_MEMBERNOTFOUND},
+        {"a method with an argument", 9, DISPATCH_METHOD, {I4(1)}, {}, DISP_E_BADPARAMCOUNT},
+    };
+    for (const ProtocolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(invoke(graphic.get(), c.id, c.flags, c.args, c.named), c.expected);
+        EXPECT_FALSE(ov::com::TakeThreadErrorInfo()) << "no member ran, so no record";
+    }
+    std::int32_t quality = -1;
+    graphic->get_CompressionQuality(&quality);
+    EXPECT_EQ(quality, 0);
+}
+
+TEST_F(Invoking, ArgumentsAreConvertedOrRefusedWithTheirPosition) {
+    auto rect = MakeObject<ov::TOvRectX>();
+    ComVariant text(std::string_view("42"));
+    EXPECT_EQ(DispatchPut(rect.get(), OvRectXDispId::Width, text), S_OK);
+    std::int32_t width = 0;
+    rect->get_Width(&width);
+    EXPECT_EQ(width, 42);
+
+    ComVariant bad(std::string_view("wide"));
+    EXPECT_EQ(invoke(rect.get(), OvRectXDispId::Width, DISPATCH_PROPERTYPUT, {bad},
+                     {DISPID_PROPERTYPUT}),
+              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(argError, 0u);
+    rect->get_Width(&width);
+    EXPECT_EQ(width, 42);
+
+    // An object where a number is expected, and a number where an object is.
+    auto text2 = MakeObject<ov::TOvTextX>();
+    ComVariant object(static_cast<IDispatch*>(rect.get()));
+    EXPECT_EQ(DispatchPut(text2.get(), OvTextXDispId::Format, object), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(DispatchPut(text2.get(), OvTextXDispId::Box, ComVariant(5)), DISP_E_TYPEMISMATCH);
+    // An object of the wrong interface.
+    ComVariant textObject(static_cast<IDispatch*>(text2.get()));
+    auto graphic = MakeObject<ov::TOvGraphicX>();
+    EXPECT_EQ(DispatchPut(graphic.get(), OvGraphicXDispId::DestRect, textObject),
+              DISP_E_TYPEMISMATCH);
+}
+
+TEST_F(Invoking, PropertyReadAsMethodOrGetAndResultsDroppedSafely) {
+    const long before = ov::com::ObjectCount();
+    {
+        auto graphic = MakeObject<ov::TOvGraphicX>();
+        graphic->put_Filename(Bstr("name.bmp").get());
+        ComVariant result;
+        // Clients that cannot tell a property from a method ask with both flags.
+        EXPECT_EQ(invoke(graphic.get(), OvGraphicXDispId::Filename,
+                         DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, {}, result.put()),
+                  S_OK);
+        EXPECT_EQ(Latin1FromBstr(result.bstrVal), "name.bmp");
+        // With no result the text and the object handed out are released at once.
+        EXPECT_EQ(invoke(graphic.get(), OvGraphicXDispId::Filename, DISPATCH_PROPERTYGET, {}, {}),
+                  S_OK);
+        EXPECT_EQ(invoke(graphic.get(), OvGraphicXDispId::TextBox, DISPATCH_PROPERTYGET, {}, {}),
+                  S_OK);
+    }
+    EXPECT_EQ(ov::com::ObjectCount(), before);
+}
+
+TEST_F(Invoking, TypeInformationIsNotServedAndInterfacesMustBeNull) {
+    auto rect = MakeObject<ov::TOvRectX>();
+    std::uint32_t count = 7;
+    EXPECT_EQ(rect->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 0u);
+    ITypeInfo* info = reinterpret_cast<ITypeInfo*>(1);
+    EXPECT_EQ(rect->GetTypeInfo(0, 0, &info), E_NOTIMPL);
+    EXPECT_EQ(info, nullptr);
+    ComVariant result;
+    EXPECT_EQ(rect->Invoke(1, IOvRectX::iid, 0, DISPATCH_PROPERTYGET, nullptr, result.put(),
+                           nullptr, nullptr),
+              DISP_E_UNKNOWNINTERFACE);
+    EXPECT_EQ(rect->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, nullptr, result.put(), nullptr,
+                           nullptr),
+              S_OK);
+}
+
+// ---- QueryInterface ----
+
+TEST(QueryInterface, IdentityDefaultDispatchAndErrorSupport) {
+    auto text = MakeObject<ov::TOvTextX>();
+    ComPtr<IUnknown> fromText, fromDispatch;
+    ComPtr<IDispatch> dispatch;
+    ASSERT_EQ(text->QueryInterface(IUnknown::iid, fromText.putVoid()), S_OK);
+    ASSERT_EQ(text->QueryInterface(IDispatch::iid, dispatch.putVoid()), S_OK);
+    ASSERT_EQ(dispatch->QueryInterface(IUnknown::iid, fromDispatch.putVoid()), S_OK);
+    EXPECT_EQ(fromText.get(), fromDispatch.get());
+    EXPECT_EQ(static_cast<void*>(dispatch.get()), static_cast<void*>(static_cast<IOvTextX*>(text.get())));
+
+    auto support = ComPtr<IOvTextX>(text).query<ISupportErrorInfo>();
+    ASSERT_TRUE(support);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IOvTextX::iid), S_OK);
+    EXPECT_EQ(support->InterfaceSupportsErrorInfo(IOvRectX::iid), S_FALSE);
+
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(text->QueryInterface(IOvRectX::iid, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(text->QueryInterface(IOvRectX::iid, nullptr), E_POINTER);
+}
+
+TEST(QueryInterface, ReferencesCountUpAndDown) {
+    const long before = ov::com::ObjectCount();
+    IOvRectX* rect = MakeObject<ov::TOvRectX>().detach();
+    EXPECT_EQ(ov::com::ObjectCount(), before + 1);
+    EXPECT_EQ(rect->AddRef(), 2u);
+    EXPECT_EQ(rect->Release(), 1u);
+    EXPECT_EQ(rect->Release(), 0u);
+    EXPECT_EQ(ov::com::ObjectCount(), before);
+}
+
+// ---- the guard ----
+
+const ov::com::ClassInfo kProbeClass{&CLSID_OvRectX, "OvAPI.Probe", "probe", &IOvRectX::iid};
+
+struct GuardCase {
+    const char* name;
+    std::function<void()> body;
+    HRESULT result;
+    const char* description;
+};
+
+TEST(Guard, FailuresBecomeResultsAndRecords) {
+    const HRESULT oleFailure = MakeHResult(0x80070005u);
+    const std::vector<GuardCase> cases = {
+        {"library failure", [] { throw ov::ENoGraphic("No graphic to resize!"); }, E_UNEXPECTED,
+         "No graphic to resize!"},
+        {"OLE call failure keeps its result",
+         [&] { throw ov::EOleError("The picture could not be read", oleFailure); }, oleFailure,
+         "The picture could not be read"},
+        {"standard exception", [] { throw std::out_of_range("index 9 out of range"); },
+         E_UNEXPECTED, "index 9 out of range"},
+        {"anything else", [] { throw 42; }, E_UNEXPECTED, "Unexpected failure"},
+    };
+    for (const GuardCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ov::com::Guarded(kProbeClass, c.body), c.result);
+        ComPtr<IErrorInfo> info = ov::com::TakeThreadErrorInfo();
+        ASSERT_TRUE(info);
+        Bstr description, source;
+        GUID iid{};
+        info->GetDescription(description.put());
+        info->GetSource(source.put());
+        info->GetGUID(&iid);
+        EXPECT_EQ(description.latin1(), c.description);
+        EXPECT_EQ(source.latin1(), "OvAPI.Probe");
+        EXPECT_EQ(iid, IOvRectX::iid);
+    }
+    EXPECT_EQ(ov::com::Guarded(kProbeClass, [] {}), S_OK);
+    EXPECT_FALSE(ov::com::TakeThreadErrorInfo());
+}
+
+TEST(Guard, RecordsBelongToTheirThread) {
+    ov::com::SetThreadErrorInfo(ov::com::MakeErrorInfo("here", "OvAPI.Probe", IOvRectX::iid));
+    bool otherThreadSawOne = true;
+    std::thread other([&] { otherThreadSawOne = static_cast<bool>(ov::com::TakeThreadErrorInfo()); });
+    other.join();
+    EXPECT_FALSE(otherThreadSawOne);
+    EXPECT_TRUE(ov::com::TakeThreadErrorInfo());
+    EXPECT_FALSE(ov::com::TakeThreadErrorInfo()) << "taking a record clears it";
+}
+
+} // namespace
