@@ -18,8 +18,12 @@
 // A boolean at the boundary: true is all bits set; any non-zero value counts as true.
 enum VARIANT_BOOL : std::int16_t { VARIANT_FALSE = 0, VARIANT_TRUE = -1 };
 
-constexpr VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
-constexpr bool FromVariantBool(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
+constexpr VARIANT_BOOL ToVariantBool(bool value) {
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+constexpr bool FromVariantBool(VARIANT_BOOL value) {
+    return value != VARIANT_FALSE;
+}
 
 using VARTYPE = std::uint16_t;
 enum VARENUM : VARTYPE {
@@ -336,8 +340,8 @@ private:
 };
 
 // Late-bound calls as a client makes them.
-inline HRESULT DispatchInvoke(IDispatch* object, DISPID member, std::uint16_t flags,
-                              VARIANT* args, std::uint32_t argCount, VARIANT* result,
+inline HRESULT DispatchInvoke(IDispatch* object, DISPID member, std::uint16_t flags, VARIANT* args,
+                              std::uint32_t argCount, VARIANT* result,
                               EXCEPINFO* exception = nullptr) {
     if (!object)
         return E_POINTER;

@@ -22,8 +22,8 @@ inline BSTR SysAllocStringLen(const OLECHAR* chars, std::uint32_t length) {
     if (length > (UINT32_MAX - sizeof(std::uint32_t) - sizeof(OLECHAR)) / sizeof(OLECHAR))
         return nullptr;
     const std::uint32_t bytes = length * static_cast<std::uint32_t>(sizeof(OLECHAR));
-    auto* block = static_cast<unsigned char*>(
-        std::malloc(sizeof(std::uint32_t) + bytes + sizeof(OLECHAR)));
+    auto* block =
+        static_cast<unsigned char*>(std::malloc(sizeof(std::uint32_t) + bytes + sizeof(OLECHAR)));
     if (!block)
         return nullptr;
     std::memcpy(block, &bytes, sizeof bytes);
@@ -60,7 +60,9 @@ inline std::uint32_t SysStringLen(const OLECHAR* text) {
     return bytes / static_cast<std::uint32_t>(sizeof(OLECHAR));
 }
 
-inline std::u16string_view BstrView(const OLECHAR* text) { return {text, SysStringLen(text)}; }
+inline std::u16string_view BstrView(const OLECHAR* text) {
+    return {text, SysStringLen(text)};
+}
 
 // Latin-1 bytes become the characters U+0000..U+00FF.
 inline BSTR BstrFromLatin1(std::string_view text) {

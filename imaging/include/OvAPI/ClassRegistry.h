@@ -162,10 +162,11 @@ inline RegistryText ReadClassRegistry(const std::string& path) {
     return RegistryText::parse(content.str());
 }
 
-inline std::string ClsidKey(const CLSID& clsid) { return "CLSID\\" + GuidToString(clsid); }
+inline std::string ClsidKey(const CLSID& clsid) {
+    return "CLSID\\" + GuidToString(clsid);
+}
 
-inline std::optional<CLSID> ClsidFromProgId(const RegistryText& registry,
-                                            std::string_view progId) {
+inline std::optional<CLSID> ClsidFromProgId(const RegistryText& registry, std::string_view progId) {
     auto text = registry.value(std::string(progId) + "\\Clsid");
     return text ? GuidFromString(*text) : std::nullopt;
 }

@@ -90,8 +90,10 @@ inline std::optional<GUID> GuidFromString(std::string_view text) {
     auto d3 = parseHex(text.substr(15, 4));
     if (!d1 || !d2 || !d3)
         return std::nullopt;
-    GUID guid{static_cast<std::uint32_t>(*d1), static_cast<std::uint16_t>(*d2),
-              static_cast<std::uint16_t>(*d3), {}};
+    GUID guid{static_cast<std::uint32_t>(*d1),
+              static_cast<std::uint16_t>(*d2),
+              static_cast<std::uint16_t>(*d3),
+              {}};
     for (int i = 0; i < 8; ++i) {
         const std::size_t at = i < 2 ? 20 + 2 * i : 25 + 2 * (i - 2);
         auto byte = parseHex(text.substr(at, 2));

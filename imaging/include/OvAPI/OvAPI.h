@@ -42,8 +42,8 @@ enum TxProgressStage : std::int32_t { psStarting = 0, psRunning = 1, psEnding = 
 // Bottom = Top + value, Width put sets Right = Left + value; Left and Top puts leave Right
 // and Bottom alone, so place a rectangle by Left and Top first, then Width and Height.
 struct IOvRectX : IDispatch {
-    static constexpr IID iid{0x7288DDB9, 0x7B5B, 0x4097,
-                             {0x96, 0x82, 0x56, 0xA7, 0xDC, 0x98, 0xD6, 0x1C}};
+    static constexpr IID iid{
+        0x7288DDB9, 0x7B5B, 0x4097, {0x96, 0x82, 0x56, 0xA7, 0xDC, 0x98, 0xD6, 0x1C}};
 
     virtual HRESULT get_Height(std::int32_t* value) = 0;
     virtual HRESULT put_Height(std::int32_t value) = 0;
@@ -72,8 +72,8 @@ inline constexpr DISPID Right = 9;
 // flags (Format) and an optional fill. Colour strings are RRGGBB; the getters give the
 // stored colour value as hexadecimal text (blue, green, red).
 struct IOvTextX : IDispatch {
-    static constexpr IID iid{0x56099815, 0x95FA, 0x4789,
-                             {0xBB, 0x84, 0x7B, 0xC1, 0x70, 0xB7, 0x8C, 0xFE}};
+    static constexpr IID iid{
+        0x56099815, 0x95FA, 0x4789, {0xBB, 0x84, 0x7B, 0xC1, 0x70, 0xB7, 0x8C, 0xFE}};
 
     virtual HRESULT get_Text(BSTR* value) = 0;
     virtual HRESULT put_Text(BSTR value) = 0;
@@ -112,8 +112,8 @@ inline constexpr DISPID Format = 9;
 // SourceRect, DestRect and TextBox are handed out by reference: changes through them act on
 // the owner.
 struct IOvGraphicX : IDispatch {
-    static constexpr IID iid{0x582C3DDD, 0x8C79, 0x4456,
-                             {0x86, 0x98, 0x1E, 0xA4, 0x00, 0x16, 0xCE, 0x10}};
+    static constexpr IID iid{
+        0x582C3DDD, 0x8C79, 0x4456, {0x86, 0x98, 0x1E, 0xA4, 0x00, 0x16, 0xCE, 0x10}};
 
     virtual HRESULT get_Filename(BSTR* value) = 0;
     virtual HRESULT put_Filename(BSTR value) = 0;
@@ -154,8 +154,8 @@ inline constexpr DISPID DrawTextBox = 2;
 // The image control: shows one picture. Its events (IOvImageXEvents) go to the IDispatch
 // connected at its connection point for DIID_IOvImageXEvents.
 struct IOvImageX : IDispatch {
-    static constexpr IID iid{0x24509EB9, 0xB118, 0x4F72,
-                             {0xA0, 0xDB, 0xBC, 0x03, 0x86, 0x86, 0x78, 0x45}};
+    static constexpr IID iid{
+        0x24509EB9, 0xB118, 0x4F72, {0xA0, 0xDB, 0xBC, 0x03, 0x86, 0x86, 0x78, 0x45}};
 
     virtual HRESULT get_Center(VARIANT_BOOL* value) = 0;
     virtual HRESULT put_Center(VARIANT_BOOL value) = 0;

@@ -30,6 +30,8 @@ constinit TClassFactory g_factories[] = {
 
 } // namespace
 
-std::span<TClassFactory> ClassFactories() { return g_factories; }
+std::span<TClassFactory> ClassFactories() {
+    return g_factories;
+}
 
 } // namespace ov::com

@@ -14,7 +14,8 @@
 
 namespace ov::com {
 
-template <class Derived, class First, class... Rest> class ComObject : public First, public Rest... {
+template <class Derived, class First, class... Rest>
+class ComObject : public First, public Rest... {
 public:
     ComObject(const ComObject&) = delete;
     ComObject& operator=(const ComObject&) = delete;

@@ -5,7 +5,9 @@
 namespace ov::com {
 
 namespace {
-char32_t FoldAscii(char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+char32_t FoldAscii(char32_t c) {
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+}
 } // namespace
 
 bool SameMemberName(const OLECHAR* name, const char* member) {

@@ -30,8 +30,8 @@ template <class I> struct DispMember {
     HRESULT (*get)(I& object, VARIANT* result, bool& called);
     HRESULT (*put)(I& object, VARIANT& value, bool& called);
     HRESULT (*putref)(I& object, VARIANT& value, bool& called);
-    HRESULT (*call)(I& object, DISPPARAMS& params, VARIANT* result, std::uint32_t* argError,
-                    bool& called);
+    HRESULT (*call)
+    (I& object, DISPPARAMS& params, VARIANT* result, std::uint32_t* argError, bool& called);
 };
 
 template <class I> std::span<const DispMember<I>> DispatchMembers();
@@ -42,7 +42,7 @@ namespace dispatch_detail {
 
 template <class T>
 inline constexpr bool kIsInterface =
-    std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>;
+    std::is_pointer_v<T>&& std::is_class_v<std::remove_pointer_t<T>>;
 
 // The variant kind a scalar travels as. OLE_COLOR travels as a 32-bit signed integer, as
 // automation clients pass colours, and is reinterpreted bit for bit.
@@ -185,9 +185,9 @@ template <class T> void StoreResult(T value, VARIANT* result) {
 
 // A trailing pointer parameter that is not a BSTR and not an interface is the return value.
 template <class T>
-inline constexpr bool kIsOutParam = std::is_pointer_v<T> && !kIsInterface<T> &&
-                                    !std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>,
-                                                    OLECHAR>;
+inline constexpr bool kIsOutParam =
+    std::is_pointer_v<T> && !kIsInterface<T> &&
+    !std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, OLECHAR>;
 
 template <class M> struct MemberTraits;
 template <class C, class... A> struct MemberTraits<HRESULT (C::*)(A...)> {
@@ -196,9 +196,11 @@ template <class C, class... A> struct MemberTraits<HRESULT (C::*)(A...)> {
     static constexpr std::size_t kArity = sizeof...(A);
 };
 
-template <auto Get> HRESULT GetThunk(typename MemberTraits<decltype(Get)>::Class& object,
-                                     VARIANT* result, bool& called) {
-    using T = std::remove_pointer_t<std::tuple_element_t<0, typename MemberTraits<decltype(Get)>::Args>>;
+template <auto Get>
+HRESULT GetThunk(typename MemberTraits<decltype(Get)>::Class& object, VARIANT* result,
+                 bool& called) {
+    using T =
+        std::remove_pointer_t<std::tuple_element_t<0, typename MemberTraits<decltype(Get)>::Args>>;
     T value{};
     called = true;
     HRESULT hr = (object.*Get)(&value);
@@ -207,8 +209,9 @@ template <auto Get> HRESULT GetThunk(typename MemberTraits<decltype(Get)>::Class
     return hr;
 }
 
-template <auto Put> HRESULT PutThunk(typename MemberTraits<decltype(Put)>::Class& object,
-                                     VARIANT& value, bool& called) {
+template <auto Put>
+HRESULT PutThunk(typename MemberTraits<decltype(Put)>::Class& object, VARIANT& value,
+                 bool& called) {
     using T = std::tuple_element_t<0, typename MemberTraits<decltype(Put)>::Args>;
     Arg<T> arg;
     if (FAILED(arg.load(value)))
@@ -282,18 +285,21 @@ HRESULT CallThunk(typename MemberTraits<decltype(M)>::Class& object, DISPPARAMS&
 
 // ---- row makers ----
 
-template <auto Get, auto Put>
-constexpr auto Property(const char* name, DISPID id) {
+template <auto Get, auto Put> constexpr auto Property(const char* name, DISPID id) {
     using I = typename dispatch_detail::MemberTraits<decltype(Get)>::Class;
-    return DispMember<I>{name, id, &dispatch_detail::GetThunk<Get>,
-                         &dispatch_detail::PutThunk<Put>, nullptr, nullptr};
+    return DispMember<I>{
+        name,    id,     &dispatch_detail::GetThunk<Get>, &dispatch_detail::PutThunk<Put>,
+        nullptr, nullptr};
 }
 
 template <auto Get, auto Put, auto PutRef>
 constexpr auto PropertyWithRef(const char* name, DISPID id) {
     using I = typename dispatch_detail::MemberTraits<decltype(Get)>::Class;
-    return DispMember<I>{name, id, &dispatch_detail::GetThunk<Get>,
-                         &dispatch_detail::PutThunk<Put>, &dispatch_detail::PutThunk<PutRef>,
+    return DispMember<I>{name,
+                         id,
+                         &dispatch_detail::GetThunk<Get>,
+                         &dispatch_detail::PutThunk<Put>,
+                         &dispatch_detail::PutThunk<PutRef>,
                          nullptr};
 }
 
@@ -340,8 +346,8 @@ HRESULT MemberFailure(HRESULT hr, EXCEPINFO* exception);
 
 template <class I>
 HRESULT InvokeMember(I& object, std::span<const DispMember<I>> members, DISPID id, REFIID riid,
-                     std::uint16_t flags, DISPPARAMS* params, VARIANT* result,
-                     EXCEPINFO* exception, std::uint32_t* argError) {
+                     std::uint16_t flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                     std::uint32_t* argError) {
     if (riid != IID_NULL)
         return DISP_E_UNKNOWNINTERFACE;
     DISPPARAMS none{nullptr, nullptr, 0, 0};

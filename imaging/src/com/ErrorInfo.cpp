@@ -47,8 +47,12 @@ ComPtr<IErrorInfo> MakeErrorInfo(const std::string& description, const std::stri
     return MakeObject<TErrorInfo>(description, source, iid);
 }
 
-void SetThreadErrorInfo(ComPtr<IErrorInfo> info) { t_errorInfo = std::move(info); }
+void SetThreadErrorInfo(ComPtr<IErrorInfo> info) {
+    t_errorInfo = std::move(info);
+}
 
-ComPtr<IErrorInfo> TakeThreadErrorInfo() { return std::exchange(t_errorInfo, nullptr); }
+ComPtr<IErrorInfo> TakeThreadErrorInfo() {
+    return std::exchange(t_errorInfo, nullptr);
+}
 
 } // namespace ov::com

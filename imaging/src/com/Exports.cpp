@@ -42,7 +42,9 @@ OVAPI_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** objec
     return factory->QueryInterface(riid, object);
 }
 
-OVAPI_EXPORT HRESULT DllCanUnloadNow() { return ov::com::CanUnloadModule() ? S_OK : S_FALSE; }
+OVAPI_EXPORT HRESULT DllCanUnloadNow() {
+    return ov::com::CanUnloadModule() ? S_OK : S_FALSE;
+}
 
 OVAPI_EXPORT HRESULT DllRegisterServer() {
     try {

@@ -26,10 +26,8 @@ struct InterfaceEntry {
 
 // The interfaces the type library describes, in its order.
 constexpr InterfaceEntry kInterfaces[] = {
-    {&IOvRectX::iid, "IOvRectX"},
-    {&IOvGraphicX::iid, "IOvGraphicX"},
-    {&IOvImageX::iid, "IOvImageX"},
-    {&DIID_IOvImageXEvents, "IOvImageXEvents"},
+    {&IOvRectX::iid, "IOvRectX"},   {&IOvGraphicX::iid, "IOvGraphicX"},
+    {&IOvImageX::iid, "IOvImageX"}, {&DIID_IOvImageXEvents, "IOvImageXEvents"},
     {&IOvTextX::iid, "IOvTextX"},
 };
 

@@ -36,11 +36,15 @@ HRESULT TOleFont::get_Name(BSTR* name) {
 HRESULT TOleFont::put_Name(BSTR name) {
     return guarded([&] { change(font_.name, Latin1FromBstr(name), FontDispId::Name); });
 }
-HRESULT TOleFont::get_Size(double* points) { return out(points, font_.size); }
+HRESULT TOleFont::get_Size(double* points) {
+    return out(points, font_.size);
+}
 HRESULT TOleFont::put_Size(double points) {
     return guarded([&] { change(font_.size, points, FontDispId::Size); });
 }
-HRESULT TOleFont::get_Bold(VARIANT_BOOL* bold) { return out(bold, ToVariantBool(font_.bold)); }
+HRESULT TOleFont::get_Bold(VARIANT_BOOL* bold) {
+    return out(bold, ToVariantBool(font_.bold));
+}
 HRESULT TOleFont::put_Bold(VARIANT_BOOL bold) {
     return guarded([&] { change(font_.bold, FromVariantBool(bold), FontDispId::Bold); });
 }
@@ -65,7 +69,9 @@ HRESULT TOleFont::put_Strikethrough(VARIANT_BOOL strikethrough) {
         change(font_.strikeOut, FromVariantBool(strikethrough), FontDispId::Strikethrough);
     });
 }
-HRESULT TOleFont::get_Charset(std::int16_t* charset) { return out(charset, font_.charset); }
+HRESULT TOleFont::get_Charset(std::int16_t* charset) {
+    return out(charset, font_.charset);
+}
 HRESULT TOleFont::put_Charset(std::int16_t charset) {
     return guarded([&] { change(font_.charset, charset, FontDispId::Charset); });
 }

@@ -22,8 +22,7 @@ namespace ov {
 class TOleFont final
     : public com::AutomationObject<TOleFont, IFontDisp, IConnectionPointContainer> {
 public:
-    static constexpr com::ClassInfo kClassInfo{nullptr, "OvAPI.Font", "OLE font",
-                                               &IFontDisp::iid};
+    static constexpr com::ClassInfo kClassInfo{nullptr, "OvAPI.Font", "OLE font", &IFontDisp::iid};
 
     // Takes the face, size and style of font; an OLE font has no colour.
     explicit TOleFont(const FontSpec& font) : font_(font) {}

@@ -16,8 +16,8 @@ namespace ov {
 // Library-internal: lets the library's own objects reach the graphic behind one of its OLE
 // pictures. Not published; other OLE pictures do not answer it.
 struct IOvPictureSource : IUnknown {
-    static constexpr IID iid{0xCC52919E, 0x0DEC, 0x467F,
-                             {0x91, 0x88, 0xCF, 0xA8, 0xEF, 0xC7, 0xB9, 0x89}};
+    static constexpr IID iid{
+        0xCC52919E, 0x0DEC, 0x467F, {0x91, 0x88, 0xCF, 0xA8, 0xEF, 0xC7, 0xB9, 0x89}};
 
     virtual GraphicPtr graphic() const = 0; // null for an empty picture
 };

@@ -28,12 +28,16 @@ HRESULT TOvGraphicX::Save() {
     return guarded([&] { SavePicture(picture_, filename_, saveType_, quality_); });
 }
 
-HRESULT TOvGraphicX::get_CompressionQuality(std::int32_t* value) { return out(value, quality_); }
+HRESULT TOvGraphicX::get_CompressionQuality(std::int32_t* value) {
+    return out(value, quality_);
+}
 HRESULT TOvGraphicX::put_CompressionQuality(std::int32_t value) {
     quality_ = value;
     return S_OK;
 }
-HRESULT TOvGraphicX::get_SaveType(TxOvImageType* value) { return out(value, saveType_); }
+HRESULT TOvGraphicX::get_SaveType(TxOvImageType* value) {
+    return out(value, saveType_);
+}
 HRESULT TOvGraphicX::put_SaveType(TxOvImageType value) {
     saveType_ = value;
     return S_OK;
@@ -89,7 +93,9 @@ HRESULT TOvGraphicX::get_TextBox(IOvTextX** value) {
 }
 // The text layer stays the object's own; assigning another layer to it copies nothing, as
 // it always has, and callers rely on the put succeeding.
-HRESULT TOvGraphicX::put_TextBox(IOvTextX*) { return S_OK; }
+HRESULT TOvGraphicX::put_TextBox(IOvTextX*) {
+    return S_OK;
+}
 
 HRESULT TOvGraphicX::DrawTextBox() {
     return guarded([&] { textBox_->draw(picture_); });

@@ -30,22 +30,30 @@ HRESULT TOvRectX::put_Width(std::int32_t value) {
     rect_.Right = Plus(rect_.Left, value);
     return S_OK;
 }
-HRESULT TOvRectX::get_Top(std::int32_t* value) { return out(value, rect_.Top); }
+HRESULT TOvRectX::get_Top(std::int32_t* value) {
+    return out(value, rect_.Top);
+}
 HRESULT TOvRectX::put_Top(std::int32_t value) {
     rect_.Top = value;
     return S_OK;
 }
-HRESULT TOvRectX::get_Left(std::int32_t* value) { return out(value, rect_.Left); }
+HRESULT TOvRectX::get_Left(std::int32_t* value) {
+    return out(value, rect_.Left);
+}
 HRESULT TOvRectX::put_Left(std::int32_t value) {
     rect_.Left = value;
     return S_OK;
 }
-HRESULT TOvRectX::get_Bottom(std::int32_t* value) { return out(value, rect_.Bottom); }
+HRESULT TOvRectX::get_Bottom(std::int32_t* value) {
+    return out(value, rect_.Bottom);
+}
 HRESULT TOvRectX::put_Bottom(std::int32_t value) {
     rect_.Bottom = value;
     return S_OK;
 }
-HRESULT TOvRectX::get_Right(std::int32_t* value) { return out(value, rect_.Right); }
+HRESULT TOvRectX::get_Right(std::int32_t* value) {
+    return out(value, rect_.Right);
+}
 HRESULT TOvRectX::put_Right(std::int32_t value) {
     rect_.Right = value;
     return S_OK;

@@ -71,8 +71,8 @@ void TOvTextX::connect(FontBinding& binding, IFontDisp* font) {
     binding.font = ComPtr<IFontDisp>(font);
     // A font without notifications is copied once and never again.
     auto container = binding.font.query<IConnectionPointContainer>();
-    if (!container || FAILED(container->FindConnectionPoint(IPropertyNotifySink::iid,
-                                                            binding.point.put())))
+    if (!container ||
+        FAILED(container->FindConnectionPoint(IPropertyNotifySink::iid, binding.point.put())))
         return;
     binding.sink = com::MakeObject<FontSink>(this);
     if (FAILED(binding.point->Advise(binding.sink.get(), &binding.cookie))) {
@@ -124,11 +124,15 @@ void TOvTextX::layerFontChanged() {
     ownFont_->assign(layer_.font);
 }
 
-HRESULT TOvTextX::get_Text(BSTR* value) { return TextOut(layer_.text, value); }
+HRESULT TOvTextX::get_Text(BSTR* value) {
+    return TextOut(layer_.text, value);
+}
 HRESULT TOvTextX::put_Text(BSTR value) {
     return guarded([&] { layer_.text = Latin1FromBstr(value); });
 }
-HRESULT TOvTextX::get_Fill(VARIANT_BOOL* value) { return out(value, ToVariantBool(layer_.fill)); }
+HRESULT TOvTextX::get_Fill(VARIANT_BOOL* value) {
+    return out(value, ToVariantBool(layer_.fill));
+}
 HRESULT TOvTextX::put_Fill(VARIANT_BOOL value) {
     layer_.fill = FromVariantBool(value);
     return S_OK;
@@ -140,7 +144,9 @@ HRESULT TOvTextX::put_FillColor(std::int32_t value) {
     layer_.fillColor = static_cast<Color>(value);
     return S_OK;
 }
-HRESULT TOvTextX::get_Box(IOvRectX** value) { return ComPtr<IOvRectX>(box_).copyTo(value); }
+HRESULT TOvTextX::get_Box(IOvRectX** value) {
+    return ComPtr<IOvRectX>(box_).copyTo(value);
+}
 HRESULT TOvTextX::put_Box(IOvRectX* value) {
     if (!value)
         return E_POINTER;
@@ -183,7 +189,9 @@ HRESULT TOvTextX::get_ColorString(BSTR* value) {
 HRESULT TOvTextX::put_ColorString(BSTR value) {
     return guarded([&] { layer_.font.color = ColorStringToColor(Latin1FromBstr(value)); });
 }
-HRESULT TOvTextX::get_Format(std::int32_t* value) { return out(value, layer_.format); }
+HRESULT TOvTextX::get_Format(std::int32_t* value) {
+    return out(value, layer_.format);
+}
 HRESULT TOvTextX::put_Format(std::int32_t value) {
     layer_.format = value;
     return S_OK;

@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
-inline void PrintTo(const GUID& guid, std::ostream* os) { *os << GuidToString(guid); }
+inline void PrintTo(const GUID& guid, std::ostream* os) {
+    *os << GuidToString(guid);
+}
 
 namespace {
 
@@ -27,10 +29,9 @@ class Invoking : public ::testing::Test {
 protected:
     HRESULT invoke(IDispatch* object, DISPID id, std::uint16_t flags, std::vector<VARIANT> args,
                    std::vector<DISPID> named, VARIANT* result = nullptr) {
-        DISPPARAMS params{args.empty() ? nullptr : args.data(),
-                          named.empty() ? nullptr : named.data(),
-                          static_cast<std::uint32_t>(args.size()),
-                          static_cast<std::uint32_t>(named.size())};
+        DISPPARAMS params{
+            args.empty() ? nullptr : args.data(), named.empty() ? nullptr : named.data(),
+            static_cast<std::uint32_t>(args.size()), static_cast<std::uint32_t>(named.size())};
         argError = 99;
         return object->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, &argError);
     }
@@ -59,16 +60,36 @@ TEST_F(Invoking, ProtocolErrorsAreReportedWithoutCallingTheMember) {
     auto graphic = MakeObject<ov::TOvGraphicX>();
     const std::vector<ProtocolCase> cases = {
         {"unknown member", 777, DISPATCH_PROPERTYGET, {}, {}, DISP_E_MEMBERNOTFOUND},
-        {"put without the named argument", 5, DISPATCH_PROPERTYPUT, {I4(1)}, {},
+        {"put without the named argument",
+         5,
+         DISPATCH_PROPERTYPUT,
+         {I4(1)},
+         {},
          DISP_E_PARAMNOTFOUND},
-        {"put with two values", 5, DISPATCH_PROPERTYPUT, {I4(1), I4(2)}, {DISPID_PROPERTYPUT},
+        {"put with two values",
+         5,
+         DISPATCH_PROPERTYPUT,
+         {I4(1), I4(2)},
+         {DISPID_PROPERTYPUT},
          DISP_E_BADPARAMCOUNT},
         {"get with an argument", 5, DISPATCH_PROPERTYGET, {I4(1)}, {}, DISP_E_BADPARAMCOUNT},
-        {"get with a named argument", 5, DISPATCH_PROPERTYGET, {I4(1)}, {DISPID_PROPERTYPUT},
+        {"get with a named argument",
+         5,
+         DISPATCH_PROPERTYGET,
+         {I4(1)},
+         {DISPID_PROPERTYPUT},
          DISP_E_NONAMEDARGS},
-        {"put of a read-only property", 10, DISPATCH_PROPERTYPUT, {I4(1)}, {DISPID_PROPERTYPUT},
+        {"put of a read-only property",
+         10,
+         DISPATCH_PROPERTYPUT,
+         {I4(1)},
+         {DISPID_PROPERTYPUT},
          DISP_E_MEMBERNOTFOUND},
-        {"putref of a value property", 5, DISPATCH_PROPERTYPUTREF, {I4(1)}, {DISPID_PROPERTYPUT},
+        {"putref of a value property",
+         5,
+         DISPATCH_PROPERTYPUTREF,
+         {I4(1)},
+         {DISPID_PROPERTYPUT},
          DISP_E_MEMBERNOTFOUND},
         {"a property called as a method", 5, DISPATCH_METHOD, {}, {}, DISP_E_MEMBERNOTFOUND},
         {"a method read as a property", 9, DISPATCH_PROPERTYGET, {}, {}, DISP_E_MEMBERNOTFOUND},
@@ -93,9 +114,9 @@ TEST_F(Invoking, ArgumentsAreConvertedOrRefusedWithTheirPosition) {
     EXPECT_EQ(width, 42);
 
     ComVariant bad(std::string_view("wide"));
-    EXPECT_EQ(invoke(rect.get(), OvRectXDispId::Width, DISPATCH_PROPERTYPUT, {bad},
-                     {DISPID_PROPERTYPUT}),
-              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(
+        invoke(rect.get(), OvRectXDispId::Width, DISPATCH_PROPERTYPUT, {bad}, {DISPID_PROPERTYPUT}),
+        DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argError, 0u);
     rect->get_Width(&width);
     EXPECT_EQ(width, 42);
@@ -144,9 +165,9 @@ TEST_F(Invoking, TypeInformationIsNotServedAndInterfacesMustBeNull) {
     EXPECT_EQ(rect->Invoke(1, IOvRectX::iid, 0, DISPATCH_PROPERTYGET, nullptr, result.put(),
                            nullptr, nullptr),
               DISP_E_UNKNOWNINTERFACE);
-    EXPECT_EQ(rect->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, nullptr, result.put(), nullptr,
-                           nullptr),
-              S_OK);
+    EXPECT_EQ(
+        rect->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, nullptr, result.put(), nullptr, nullptr),
+        S_OK);
 }
 
 // ---- QueryInterface ----
@@ -159,7 +180,8 @@ TEST(QueryInterface, IdentityDefaultDispatchAndErrorSupport) {
     ASSERT_EQ(text->QueryInterface(IDispatch::iid, dispatch.putVoid()), S_OK);
     ASSERT_EQ(dispatch->QueryInterface(IUnknown::iid, fromDispatch.putVoid()), S_OK);
     EXPECT_EQ(fromText.get(), fromDispatch.get());
-    EXPECT_EQ(static_cast<void*>(dispatch.get()), static_cast<void*>(static_cast<IOvTextX*>(text.get())));
+    EXPECT_EQ(static_cast<void*>(dispatch.get()),
+              static_cast<void*>(static_cast<IOvTextX*>(text.get())));
 
     auto support = ComPtr<IOvTextX>(text).query<ISupportErrorInfo>();
     ASSERT_TRUE(support);
@@ -226,7 +248,8 @@ TEST(Guard, FailuresBecomeResultsAndRecords) {
 TEST(Guard, RecordsBelongToTheirThread) {
     ov::com::SetThreadErrorInfo(ov::com::MakeErrorInfo("here", "OvAPI.Probe", IOvRectX::iid));
     bool otherThreadSawOne = true;
-    std::thread other([&] { otherThreadSawOne = static_cast<bool>(ov::com::TakeThreadErrorInfo()); });
+    std::thread other(
+        [&] { otherThreadSawOne = static_cast<bool>(ov::com::TakeThreadErrorInfo()); });
     other.join();
     EXPECT_FALSE(otherThreadSawOne);
     EXPECT_TRUE(ov::com::TakeThreadErrorInfo());

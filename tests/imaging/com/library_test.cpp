@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <fstream>
 
-inline void PrintTo(const GUID& guid, std::ostream* os) { *os << GuidToString(guid); }
+inline void PrintTo(const GUID& guid, std::ostream* os) {
+    *os << GuidToString(guid);
+}
 
 namespace {
 

@@ -10,7 +10,9 @@
 
 #include <vector>
 
-inline void PrintTo(const GUID& guid, std::ostream* os) { *os << GuidToString(guid); }
+inline void PrintTo(const GUID& guid, std::ostream* os) {
+    *os << GuidToString(guid);
+}
 
 namespace {
 
@@ -166,8 +168,7 @@ TEST_F(ConnectionPoints, AdviseFireAndUnadvise) {
 TEST_F(ConnectionPoints, RefuseSinksWithoutTheInterfaceAndUnknownPoints) {
     auto font = ov::com::MakeObject<ov::TOleFont>(ov::FontSpec{});
     ComPtr<IConnectionPoint> point;
-    EXPECT_EQ(font->FindConnectionPoint(DIID_IOvImageXEvents, point.put()),
-              CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(font->FindConnectionPoint(DIID_IOvImageXEvents, point.put()), CONNECT_E_NOCONNECTION);
     ASSERT_EQ(font->FindConnectionPoint(IPropertyNotifySink::iid, point.put()), S_OK);
     auto deaf = ov::com::MakeObject<DeafSink>();
     std::uint32_t cookie = 5;

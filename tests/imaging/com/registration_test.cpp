@@ -61,8 +61,7 @@ TEST_F(Registration, WritesEveryClassWithItsServerAndTypeLibrary) {
     EXPECT_EQ(ovapi::ClsidFromProgId(registry, "OvAPI.OvGraphicX"), CLSID_OvGraphicX);
     EXPECT_EQ(ovapi::ClsidFromProgId(registry, "ovapi.ovtextx"), CLSID_OvTextX);
     EXPECT_EQ(ovapi::InprocServerPath(registry, CLSID_OvGraphicX), kLibrary);
-    EXPECT_EQ(registry.value("CLSID\\{091080D9-E3A4-4A85-AD26-288575C24D61}"),
-              "OvImageX Object");
+    EXPECT_EQ(registry.value("CLSID\\{091080D9-E3A4-4A85-AD26-288575C24D61}"), "OvImageX Object");
 
     const std::string typeLib = "TypeLib\\{B8225363-EBC2-443C-B772-099989AF6ECE}\\1.0";
     EXPECT_EQ(registry.value(typeLib), "OvAPI Library");
@@ -74,8 +73,7 @@ TEST_F(Registration, ControlsGetTheirExtraEntries) {
     static constexpr ov::com::ClassInfo kControl{&CLSID_OvImageX, ProgID_OvImageX,
                                                  "OvImageX Control", &IOvImageX::iid};
     static constexpr ov::com::ControlRegistration kExtras{131473, 1, "Properties"};
-    static ov::com::TClassFactory control(kControl, &ov::com::CreateObject<ov::TOvRectX>,
-                                          &kExtras);
+    static ov::com::TClassFactory control(kControl, &ov::com::CreateObject<ov::TOvRectX>, &kExtras);
     std::vector<ov::com::RegistryKey> keys =
         ov::com::LibraryRegistryKeys(std::span(&control, 1), kLibrary);
     auto find = [&](const std::string& suffix) -> const ov::com::RegistryKey* {

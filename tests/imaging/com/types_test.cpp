@@ -38,11 +38,10 @@ TEST(Guid, IdentifiersHaveTheirRegistryText) {
 
 TEST(Guid, ParsingAcceptsLowerCaseAndRejectsMalformedText) {
     EXPECT_EQ(GuidFromString("{9f05035f-c27c-4ae3-8df8-3cc6e670624a}"), CLSID_OvRectX);
-    for (const char* bad : {"", "9F05035F-C27C-4AE3-8DF8-3CC6E670624A",
-                            "{9F05035F-C27C-4AE3-8DF8-3CC6E670624}",
-                            "{9F05035F-C27C-4AE3-8DF8-3CC6E670624AA}",
-                            "{9F05035F+C27C-4AE3-8DF8-3CC6E670624A}",
-                            "{9F05035G-C27C-4AE3-8DF8-3CC6E670624A}"})
+    for (const char* bad :
+         {"", "9F05035F-C27C-4AE3-8DF8-3CC6E670624A", "{9F05035F-C27C-4AE3-8DF8-3CC6E670624}",
+          "{9F05035F-C27C-4AE3-8DF8-3CC6E670624AA}", "{9F05035F+C27C-4AE3-8DF8-3CC6E670624A}",
+          "{9F05035G-C27C-4AE3-8DF8-3CC6E670624A}"})
         EXPECT_FALSE(GuidFromString(bad).has_value()) << bad;
     EXPECT_FALSE(CLSID_OvRectX == CLSID_OvTextX);
 }
@@ -119,8 +118,8 @@ TEST(Variant, ChangeTypeConvertsNumbersBooleansAndTexts) {
         {"text to I4", ComVariant(std::string_view(" 42 ")), VT_I4, S_OK, "42"},
         {"decimal text to R8", ComVariant(std::string_view("12.5")), VT_R8, S_OK,
          std::to_string(12.5)},
-        {"text that is no number", ComVariant(std::string_view("12px")), VT_I4,
-         DISP_E_TYPEMISMATCH, ""},
+        {"text that is no number", ComVariant(std::string_view("12px")), VT_I4, DISP_E_TYPEMISMATCH,
+         ""},
         {"empty to I4", ComVariant(), VT_I4, S_OK, "0"},
         {"I4 to text", ComVariant(-17), VT_BSTR, S_OK, "-17"},
         {"R8 to text", ComVariant(0.25), VT_BSTR, S_OK, "0.25"},

@@ -201,20 +201,20 @@ TEST(VtableOrder, GraphicX) {
 
 TEST(VtableOrder, ImageX) {
     using I = IOvImageX;
-    EXPECT_EQ(
-        Slots(&I::get_Center, &I::put_Center, &I::get_IncrementalDisplay,
-              &I::put_IncrementalDisplay, &I::get_Picture, &I::put_Picture, &I::get_StretchExpand,
-              &I::put_StretchExpand, &I::get_StretchShrink, &I::put_StretchShrink,
-              &I::get_Transparent, &I::put_Transparent, &I::get_FixedAspect, &I::put_FixedAspect,
-              &I::get_Color, &I::put_Color, &I::get_AutoSize, &I::put_AutoSize,
-              &I::get_DragCursor, &I::put_DragCursor, &I::get_DragMode, &I::put_DragMode,
-              &I::get_Enabled, &I::put_Enabled, &I::get_Visible, &I::put_Visible,
-              &I::get_DoubleBuffered, &I::put_DoubleBuffered, &I::get_AlignDisabled,
-              &I::get_VisibleDockClientCount, &I::DrawTextBiDiModeFlagsReadingOnly,
-              &I::InitiateAction, &I::IsRightToLeft, &I::UseRightToLeftReading,
-              &I::UseRightToLeftScrollBar, &I::get_Cursor, &I::put_Cursor, &I::get_HelpType,
-              &I::put_HelpType, &I::get_HelpKeyword, &I::put_HelpKeyword, &I::SetSubComponent),
-        Consecutive(7, 42));
+    EXPECT_EQ(Slots(&I::get_Center, &I::put_Center, &I::get_IncrementalDisplay,
+                    &I::put_IncrementalDisplay, &I::get_Picture, &I::put_Picture,
+                    &I::get_StretchExpand, &I::put_StretchExpand, &I::get_StretchShrink,
+                    &I::put_StretchShrink, &I::get_Transparent, &I::put_Transparent,
+                    &I::get_FixedAspect, &I::put_FixedAspect, &I::get_Color, &I::put_Color,
+                    &I::get_AutoSize, &I::put_AutoSize, &I::get_DragCursor, &I::put_DragCursor,
+                    &I::get_DragMode, &I::put_DragMode, &I::get_Enabled, &I::put_Enabled,
+                    &I::get_Visible, &I::put_Visible, &I::get_DoubleBuffered,
+                    &I::put_DoubleBuffered, &I::get_AlignDisabled, &I::get_VisibleDockClientCount,
+                    &I::DrawTextBiDiModeFlagsReadingOnly, &I::InitiateAction, &I::IsRightToLeft,
+                    &I::UseRightToLeftReading, &I::UseRightToLeftScrollBar, &I::get_Cursor,
+                    &I::put_Cursor, &I::get_HelpType, &I::put_HelpType, &I::get_HelpKeyword,
+                    &I::put_HelpKeyword, &I::SetSubComponent),
+              Consecutive(7, 42));
 }
 
 // ---- late-bound calls agree with early-bound ones ----
@@ -299,14 +299,13 @@ TEST_F(LateBinding, RectXValuesAgree) {
                              [put, sample](I* o) { return (o->*put)(sample); },
                              GetInt(get)};
     };
-    ExpectLateAgreesWithEarly<I>(
-        [] { return MakeObject<ov::TOvRectX>(); },
-        {probe("Height", 1, &I::put_Height, &I::get_Height, 17),
-         probe("Width", 2, &I::put_Width, &I::get_Width, -23),
-         probe("Top", 3, &I::put_Top, &I::get_Top, 31),
-         probe("Left", 4, &I::put_Left, &I::get_Left, 47),
-         probe("Bottom", 8, &I::put_Bottom, &I::get_Bottom, 59),
-         probe("Right", 9, &I::put_Right, &I::get_Right, 61)});
+    ExpectLateAgreesWithEarly<I>([] { return MakeObject<ov::TOvRectX>(); },
+                                 {probe("Height", 1, &I::put_Height, &I::get_Height, 17),
+                                  probe("Width", 2, &I::put_Width, &I::get_Width, -23),
+                                  probe("Top", 3, &I::put_Top, &I::get_Top, 31),
+                                  probe("Left", 4, &I::put_Left, &I::get_Left, 47),
+                                  probe("Bottom", 8, &I::put_Bottom, &I::get_Bottom, 59),
+                                  probe("Right", 9, &I::put_Right, &I::get_Right, 61)});
 }
 
 TEST_F(LateBinding, TextXValuesAgree) {
@@ -337,9 +336,8 @@ TEST_F(LateBinding, GraphicXValuesAgree) {
     ExpectLateAgreesWithEarly<I>(
         [] { return MakeObject<ov::TOvGraphicX>(); },
         {
-            {"Filename", 3, ComVariant(std::string_view("/tmp/frame.bmp")),
-             "BSTR:/tmp/frame.bmp", PutText(&I::put_Filename, "/tmp/frame.bmp"),
-             GetText(&I::get_Filename)},
+            {"Filename", 3, ComVariant(std::string_view("/tmp/frame.bmp")), "BSTR:/tmp/frame.bmp",
+             PutText(&I::put_Filename, "/tmp/frame.bmp"), GetText(&I::get_Filename)},
             {"CompressionQuality", 5, ComVariant(300), "I4:300",
              [](I* o) { return o->put_CompressionQuality(300); },
              GetInt(&I::get_CompressionQuality)},
@@ -357,8 +355,7 @@ TEST_F(LateBinding, OleFontValuesAgree) {
         {
             {"Name", 0, ComVariant(std::string_view("DejaVu Sans")), "BSTR:DejaVu Sans",
              PutText(&I::put_Name, "DejaVu Sans"), GetText(&I::get_Name)},
-            {"Size", 2, ComVariant(12.5), "R8:12.500000",
-             [](I* o) { return o->put_Size(12.5); },
+            {"Size", 2, ComVariant(12.5), "R8:12.500000", [](I* o) { return o->put_Size(12.5); },
              [](I* o) {
                  double size = 0;
                  EXPECT_EQ(o->get_Size(&size), S_OK);
@@ -385,8 +382,8 @@ TEST_F(LateBinding, InnerObjectsAreTheSameEarlyAndLate) {
         DISPID id;
         HRESULT (IOvGraphicX::*get)(IOvRectX**);
     };
-    for (const Inner& inner : {Inner{8, &IOvGraphicX::get_DestRect},
-                               Inner{12, &IOvGraphicX::get_SourceRect}}) {
+    for (const Inner& inner :
+         {Inner{8, &IOvGraphicX::get_DestRect}, Inner{12, &IOvGraphicX::get_SourceRect}}) {
         ComVariant late;
         ASSERT_EQ(DispatchGet(graphic.get(), inner.id, late.put()), S_OK);
         ASSERT_EQ(late.vt, VT_DISPATCH);

@@ -22,11 +22,11 @@ struct ColorCase {
 
 TEST_F(TextColors, StringsAreWrittenRgbAndReadInStoredOrder) {
     const std::vector<ColorCase> cases = {
-        {"FF0000", 0x0000FF, "0000FF"},     // pure red
-        {" ff8000 ", 0x0080FF, "0080FF"},   // blanks and case
-        {"12345678", 0x785634, "785634"},   // only the last six digits count
-        {"FF", 0xFF0000, "FF0000"},         // short texts count from the right
-        {"", 0x000000, "000000"},           // empty is black
+        {"FF0000", 0x0000FF, "0000FF"},   // pure red
+        {" ff8000 ", 0x0080FF, "0080FF"}, // blanks and case
+        {"12345678", 0x785634, "785634"}, // only the last six digits count
+        {"FF", 0xFF0000, "FF0000"},       // short texts count from the right
+        {"", 0x000000, "000000"},         // empty is black
     };
     for (const ColorCase& c : cases) {
         SCOPED_TRACE(c.written);
@@ -84,9 +84,9 @@ TEST_F(TextColors, LateBoundFailureFillsExceptionInfo) {
     DISPPARAMS params{&bad, &named, 1, 1};
     EXCEPINFO exception{};
     std::uint32_t argError = 0;
-    EXPECT_EQ(text->Invoke(8, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, &exception,
-                           &argError),
-              DISP_E_EXCEPTION);
+    EXPECT_EQ(
+        text->Invoke(8, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, &exception, &argError),
+        DISP_E_EXCEPTION);
     EXPECT_EQ(exception.scode, E_UNEXPECTED);
     EXPECT_EQ(Latin1FromBstr(exception.bstrDescription), "Invalid color string!");
     EXPECT_EQ(Latin1FromBstr(exception.bstrSource), "OvAPI.OvTextX");
