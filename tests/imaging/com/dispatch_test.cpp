@@ -21,6 +21,58 @@ inline void PrintTo(const GUID& guid, std::ostream* os) {
     *os << GuidToString(guid);
 }
 
+// A member shape of every kind the dispatch thunks handle, including those only the image
+// control has: colours (OLE_COLOR), methods with arguments and methods with a result.
+struct IProbe : IDispatch {
+    static constexpr IID iid{
+        0x3C1A5E77, 0x1D2B, 0x4E0F, {0x8A, 0x11, 0x52, 0x6B, 0x0C, 0x9D, 0x3E, 0x70}};
+
+    virtual HRESULT get_Color(OLE_COLOR* value) = 0;
+    virtual HRESULT put_Color(OLE_COLOR value) = 0;
+    virtual HRESULT get_Cursor(std::int16_t* value) = 0;
+    virtual HRESULT put_Cursor(std::int16_t value) = 0;
+    virtual HRESULT Mark(VARIANT_BOOL on) = 0;
+    virtual HRESULT Measure(std::int32_t* flags) = 0;
+    virtual HRESULT Combine(std::int32_t number, BSTR text, TxDragMode mode, BSTR* result) = 0;
+};
+
+template <> std::span<const ov::com::DispMember<IProbe>> ov::com::DispatchMembers<IProbe>();
+
+namespace {
+
+class TProbe final : public ov::com::AutomationObject<TProbe, IProbe> {
+public:
+    static constexpr ov::com::ClassInfo kClassInfo{nullptr, "OvAPI.Probe", "probe", &IProbe::iid};
+
+    HRESULT get_Color(OLE_COLOR* value) override { return out(value, color); }
+    HRESULT put_Color(OLE_COLOR value) override { return (color = value), S_OK; }
+    HRESULT get_Cursor(std::int16_t* value) override { return out(value, cursor); }
+    HRESULT put_Cursor(std::int16_t value) override { return (cursor = value), S_OK; }
+    HRESULT Mark(VARIANT_BOOL on) override { return (marked = on), S_OK; }
+    HRESULT Measure(std::int32_t* flags) override { return out(flags, 0x20000); }
+    HRESULT Combine(std::int32_t number, BSTR text, TxDragMode mode, BSTR* result) override {
+        return out(result, BstrFromLatin1(std::to_string(number) + Latin1FromBstr(text) +
+                                          std::to_string(static_cast<int>(mode))));
+    }
+
+    OLE_COLOR color = 0;
+    std::int16_t cursor = 0;
+    VARIANT_BOOL marked = VARIANT_FALSE;
+};
+
+} // namespace
+
+template <> std::span<const ov::com::DispMember<IProbe>> ov::com::DispatchMembers<IProbe>() {
+    static constexpr DispMember<IProbe> kMembers[] = {
+        Property<&IProbe::get_Color, &IProbe::put_Color>("Color", -501),
+        Property<&IProbe::get_Cursor, &IProbe::put_Cursor>("Cursor", 22),
+        Method<&IProbe::Mark>("Mark", 26),
+        Method<&IProbe::Measure>("Measure", 15),
+        Method<&IProbe::Combine>("Combine", 30),
+    };
+    return kMembers;
+}
+
 namespace {
 
 using ov::com::MakeObject;
@@ -151,6 +203,50 @@ TEST_F(Invoking, PropertyReadAsMethodOrGetAndResultsDroppedSafely) {
                   S_OK);
     }
     EXPECT_EQ(ov::com::ObjectCount(), before);
+}
+
+TEST_F(Invoking, EveryMemberShapeConverts) {
+    auto probe = MakeObject<TProbe>();
+    // System colours have the top bit set and travel as negative 32-bit integers.
+    ASSERT_EQ(DispatchPut(probe.get(), -501, ComVariant(static_cast<std::int32_t>(0x80000005u))),
+              S_OK);
+    EXPECT_EQ(probe->color, 0x80000005u);
+    ComVariant color;
+    ASSERT_EQ(DispatchGet(probe.get(), -501, color.put()), S_OK);
+    EXPECT_EQ(color.vt, VT_I4);
+    EXPECT_EQ(static_cast<std::uint32_t>(color.lVal), 0x80000005u);
+
+    ASSERT_EQ(DispatchPut(probe.get(), 22, ComVariant(-12)), S_OK);
+    EXPECT_EQ(probe->cursor, -12);
+    ComVariant cursor;
+    ASSERT_EQ(DispatchGet(probe.get(), 22, cursor.put()), S_OK);
+    EXPECT_EQ(cursor.vt, VT_I2);
+    EXPECT_EQ(cursor.iVal, -12);
+    EXPECT_EQ(DispatchPut(probe.get(), 22, ComVariant(70000)), DISP_E_TYPEMISMATCH);
+
+    EXPECT_EQ(invoke(probe.get(), 26, DISPATCH_METHOD, {ComVariant(VARIANT_TRUE)}, {}), S_OK);
+    EXPECT_EQ(probe->marked, VARIANT_TRUE);
+
+    ComVariant flags;
+    ASSERT_EQ(DispatchCall(probe.get(), 15, flags.put()), S_OK);
+    EXPECT_EQ(flags.vt, VT_I4);
+    EXPECT_EQ(flags.lVal, 0x20000);
+
+    // Arguments arrive last first.
+    ComVariant combined;
+    ASSERT_EQ(invoke(probe.get(), 30, DISPATCH_METHOD,
+                     {ComVariant(1), ComVariant(std::string_view("-and-")), ComVariant(7)}, {},
+                     combined.put()),
+              S_OK);
+    EXPECT_EQ(Latin1FromBstr(combined.bstrVal), "7-and-1");
+    // A bad argument is named by its place in the argument array.
+    EXPECT_EQ(invoke(probe.get(), 30, DISPATCH_METHOD,
+                     {ComVariant(1), ComVariant(std::string_view("x")),
+                      ComVariant(std::string_view("seven"))},
+                     {}, combined.put()),
+              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(argError, 2u);
+    EXPECT_EQ(invoke(probe.get(), 30, DISPATCH_METHOD, {ComVariant(1)}, {}), DISP_E_BADPARAMCOUNT);
 }
 
 TEST_F(Invoking, TypeInformationIsNotServedAndInterfacesMustBeNull) {
