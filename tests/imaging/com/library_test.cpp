@@ -3,6 +3,7 @@
 
 #include "OvAPI/Loader.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,80 @@ TEST_F(Library, RegistersAndServesOvGraphicXByProgId) {
     ComPtr<IOvRectX> rect;
     EXPECT_EQ(loader.create(CLSID_OvRectX, rect), REGDB_E_CLASSNOTREG);
     EXPECT_FALSE(loader.lastError().empty());
+}
+
+// One frame as the program makes it, every call late bound through the loaded library:
+// load, scale to half, stamp a caption with a bold font, save as JPEG, hand the picture on.
+TEST_F(Library, TheProgramsFrameSequenceLateBound) {
+    const QString bitmap = dir_.filePath("DedAzaZerImage1.bmp");
+    QImage frame(640, 480, QImage::Format_RGB888);
+    frame.fill(Qt::darkGreen);
+    ASSERT_TRUE(frame.save(bitmap, "BMP"));
+
+    ovapi::ClassLoader loader(OV_API_LIBRARY);
+    ComPtr<IDispatch> graphic, shown;
+    ASSERT_EQ(loader.create(CLSID_OvGraphicX, graphic), S_OK);
+    ASSERT_EQ(loader.create("OvAPI.OvGraphicX", shown), S_OK);
+    auto put = [](IDispatch* object, DISPID id, const ComVariant& value) {
+        EXPECT_EQ(DispatchPut(object, id, value), S_OK) << "put " << id;
+    };
+    auto get = [](IDispatch* object, DISPID id) {
+        ComVariant value;
+        EXPECT_EQ(DispatchGet(object, id, value.put()), S_OK) << "get " << id;
+        return value;
+    };
+    auto call = [&](IDispatch* object, DISPID id) {
+        const HRESULT hr = DispatchCall(object, id);
+        auto record = loader.takeErrorRecord();
+        EXPECT_EQ(hr, S_OK) << "call " << id << ": " << (record ? record->description : "");
+    };
+    namespace g = OvGraphicXDispId;
+    namespace r = OvRectXDispId;
+    namespace t = OvTextXDispId;
+
+    put(graphic.get(), g::Filename, ComVariant(bitmap.toStdString()));
+    put(graphic.get(), g::SaveType, ComVariant(1));
+    put(graphic.get(), g::CompressionQuality, ComVariant(85));
+    call(graphic.get(), g::Load);
+    const std::string jpeg = dir_.filePath("DedAzaZerImage1.jpg").toStdString();
+    put(graphic.get(), g::Filename, ComVariant(jpeg));
+    ComVariant source = get(graphic.get(), g::SourceRect);
+    EXPECT_EQ(get(source.pdispVal, r::Width).lVal, 640);
+    EXPECT_EQ(get(source.pdispVal, r::Height).lVal, 480);
+    ComVariant dest = get(graphic.get(), g::DestRect);
+    put(dest.pdispVal, r::Top, ComVariant(0));
+    put(dest.pdispVal, r::Left, ComVariant(0));
+    put(dest.pdispVal, r::Width, ComVariant(320));
+    put(dest.pdispVal, r::Height, ComVariant(240));
+    call(graphic.get(), g::Resize);
+
+    ComVariant text = get(graphic.get(), g::TextBox);
+    put(text.pdispVal, t::Format, ComVariant(37));
+    put(text.pdispVal, t::Text, ComVariant(std::string_view("Caption")));
+    put(text.pdispVal, t::ColorString, ComVariant(std::string_view("FFFFFF")));
+    put(text.pdispVal, t::FillColorString, ComVariant(std::string_view("000000")));
+    put(text.pdispVal, t::Fill, ComVariant(VARIANT_TRUE));
+    ComVariant font = get(text.pdispVal, t::Font);
+    put(font.pdispVal, FontDispId::Size, ComVariant(12));
+    put(font.pdispVal, FontDispId::Bold, ComVariant(VARIANT_TRUE));
+    ComVariant box = get(text.pdispVal, t::Box);
+    put(box.pdispVal, r::Top, ComVariant(200));
+    put(box.pdispVal, r::Left, ComVariant(0));
+    put(box.pdispVal, r::Width, ComVariant(320));
+    put(box.pdispVal, r::Height, ComVariant(40));
+    call(graphic.get(), g::DrawTextBox);
+    call(graphic.get(), g::Save);
+
+    ComVariant picture = get(graphic.get(), g::Picture);
+    put(shown.get(), g::Picture, picture);
+    ComVariant shownPicture = get(shown.get(), g::Picture);
+    EXPECT_EQ(shownPicture.pdispVal, picture.pdispVal) << "shared, not copied";
+    EXPECT_EQ(get(picture.pdispVal, PictureDispId::Width).lVal, 320);
+
+    const QImage saved(QString::fromStdString(jpeg));
+    ASSERT_EQ(saved.size(), QSize(320, 240));
+    EXPECT_LT(saved.pixelColor(160, 60).green(), 140) << "the frame above the caption";
+    EXPECT_LT(saved.pixelColor(2, 230).lightness(), 40) << "the filled caption box is black";
 }
 
 TEST_F(Library, FallsBackToTheGivenLibrary) {
