@@ -23,15 +23,19 @@
 namespace ov::com {
 
 template <class I> struct DispMember {
-    const char* name;
-    DISPID id;
     // Each thunk sets called once the conversions succeeded and the member itself ran, so
     // that Invoke tells a failing member from a badly typed argument.
-    HRESULT (*get)(I& object, VARIANT* result, bool& called);
-    HRESULT (*put)(I& object, VARIANT& value, bool& called);
-    HRESULT (*putref)(I& object, VARIANT& value, bool& called);
-    HRESULT (*call)
-    (I& object, DISPPARAMS& params, VARIANT* result, std::uint32_t* argError, bool& called);
+    using Get = HRESULT (*)(I& object, VARIANT* result, bool& called);
+    using Put = HRESULT (*)(I& object, VARIANT& value, bool& called);
+    using Call = HRESULT (*)(I& object, DISPPARAMS& params, VARIANT* result,
+                             std::uint32_t* argError, bool& called);
+
+    const char* name;
+    DISPID id;
+    Get get;
+    Put put;
+    Put putref;
+    Call call;
 };
 
 template <class I> std::span<const DispMember<I>> DispatchMembers();
@@ -42,7 +46,7 @@ namespace dispatch_detail {
 
 template <class T>
 inline constexpr bool kIsInterface =
-    std::is_pointer_v<T>&& std::is_class_v<std::remove_pointer_t<T>>;
+    std::conjunction_v<std::is_pointer<T>, std::is_class<std::remove_pointer_t<T>>>;
 
 // The variant kind a scalar travels as. OLE_COLOR travels as a 32-bit signed integer, as
 // automation clients pass colours, and is reinterpreted bit for bit.
