@@ -232,7 +232,6 @@ SequenceResult RunSequence(const std::string& bitmapPath, const std::string& jpe
             t[s] = Ms(now - step);
             step = now;
         };
-        const auto start = step;
         picture.setGraphic(ov::LoadGraphicFile(bitmapPath));
         next(Load);
         ov::ResizePicture(picture, {0, 0, 1280, 960}, {0, 0, kWidth, kHeight});
@@ -245,14 +244,29 @@ SequenceResult RunSequence(const std::string& bitmapPath, const std::string& jpe
         next(Caption);
         Draw(picture, Text(kDate, 8, "FFFFFF", {5, 2, 155, 16}, 0, true));
         next(Date);
-        ov::SavePicture(picture, jpegPath, 1, 85);
-        next(Save);
-        const double frame = Ms(step - start);
-        // The same pixels through libjpeg alone, right after, under the same machine load.
+        // The same pixels through libjpeg alone, under the same machine load; the order of the
+        // two alternates so that neither gets the other's warm caches every time.
         const QImage pixels = ov::RenderPicture(picture);
-        step = Clock::now();
-        result.bareBytes = bare.encode(pixels, 85);
-        next(Bare);
+        const auto save = [&] {
+            step = Clock::now();
+            ov::SavePicture(picture, jpegPath, 1, 85);
+            next(Save);
+        };
+        const auto encode = [&] {
+            step = Clock::now();
+            result.bareBytes = bare.encode(pixels, 85);
+            next(Bare);
+        };
+        if (round % 2) {
+            encode();
+            save();
+        } else {
+            save();
+            encode();
+        }
+        double frame = 0;
+        for (std::size_t s = 0; s < Bare; ++s)
+            frame += t[s];
         if (round < warmUp)
             continue;
         for (std::size_t s = 0; s < StepCount; ++s)
@@ -312,6 +326,7 @@ int main(int argc, char** argv) {
     // Pick the ffmpeg quality scale whose picture is closest in size to ours.
     int quality = 0;
     long long bestGap = -1;
+    long long ffmpegBytes = 0;
     for (int q = 2; q <= 8; ++q) {
         if (RunFfmpeg(bitmap, output, 1, q, filters) < 0)
             return 1;
@@ -320,6 +335,7 @@ int main(int argc, char** argv) {
         if (bestGap < 0 || gap < bestGap) {
             bestGap = gap;
             quality = q;
+            ffmpegBytes = size;
         }
     }
     const int shortRun = 20;
@@ -333,9 +349,9 @@ int main(int argc, char** argv) {
         perFrame.push_back((b - a) / rounds);
     }
     const double ffmpegMs = Median(perFrame);
-    std::printf("ffmpeg, same off-air frame (-q:v %d, one thread): %.3f ms per frame, steady "
-                "state\n",
-                quality, ffmpegMs);
+    std::printf("ffmpeg, same off-air frame (-q:v %d, %lld bytes, one thread): %.3f ms per "
+                "frame, steady state\n",
+                quality, ffmpegBytes, ffmpegMs);
     std::printf("whole off-air frame / ffmpeg (target <= 0.5): %.3f\n", frameMs / ffmpegMs);
     return 0;
 }
