@@ -168,4 +168,31 @@ TEST_F(PictureFiles, JpegPictureBecomesABitmapWhenDrawnOnOrResized) {
     EXPECT_EQ(resized.width(), 32);
 }
 
+// A JPEG file whose header reads but whose data ends early loads (the pixels wait for the
+// first draw), then fails where it is first decoded.
+TEST_F(PictureFiles, DamagedJpegEmptiesThePictureOnlyWhereItChangesIt) {
+    ov::SavePicture(HolderWith(Quadrants(64, 48)), path("whole.jpg"), 1, 85);
+    const QByteArray whole = read(path("whole.jpg"));
+    std::ofstream(path("cut.jpg"), std::ios::binary).write(whole.constData(), whole.size() - 2);
+
+    ov::PictureHolder picture;
+    picture.setGraphic(ov::LoadGraphicFile(path("cut.jpg")));
+    EXPECT_EQ(picture.width(), 64);
+    // Saving only reads the picture: it fails and keeps it.
+    EXPECT_THROW(ov::SavePicture(picture, path("copy.jpg"), 1, 85), ov::EPictureFile);
+    EXPECT_TRUE(picture.hasGraphic());
+    EXPECT_FALSE(QFile::exists(dir_.filePath("copy.jpg")));
+
+    EXPECT_THROW(ov::ResizePicture(picture, {0, 0, 64, 48}, {0, 0, 32, 24}), ov::EPictureFile);
+    EXPECT_FALSE(picture.hasGraphic());
+
+    picture.setGraphic(ov::LoadGraphicFile(path("cut.jpg")));
+    ov::TextLayer layer;
+    layer.text = "x";
+    layer.box = {0, 0, 10, 10};
+    ov::Rect box = layer.box;
+    EXPECT_THROW(ov::DrawTextLayer(picture, layer, box), ov::EPictureFile);
+    EXPECT_FALSE(picture.hasGraphic());
+}
+
 } // namespace
