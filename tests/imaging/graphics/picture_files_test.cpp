@@ -97,11 +97,14 @@ TEST_F(PictureFiles, OnlyTheLowByteOfTheSaveTypeCounts) {
     EXPECT_TRUE(read(path("b.jpg")).startsWith("\xFF\xD8"));
 }
 
-TEST_F(PictureFiles, JpegOfAnEmptyPictureIsAnEmptyFile) {
+TEST_F(PictureFiles, EmptyPictureIsAnEmptyJpegFileOrAnEmptyBitmap) {
     std::ofstream(path("empty.jpg")) << "an older, longer picture";
     ov::SavePicture(ov::PictureHolder(), path("empty.jpg"), 1, 85);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(path("empty.jpg"))));
     EXPECT_EQ(read(path("empty.jpg")).size(), 0);
+
+    ov::SavePicture(ov::PictureHolder(), path("empty.bmp"), 0, 85);
+    EXPECT_TRUE(read(path("empty.bmp")).startsWith("BM"));
 }
 
 TEST_F(PictureFiles, SavingLeavesNoTemporaryFileAndUsesDefaultPermissions) {
