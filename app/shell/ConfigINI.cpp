@@ -78,7 +78,10 @@ QString OptionKey(const QString& window, QRadioButton* button) {
     return window + u'.' + button->objectName() + u'.' + button->text();
 }
 
-void AppendLine(QByteArray& out, const QString& line) {
+// One entry per line: a line break inside a value (a caption set from a web page, say) would
+// otherwise smuggle in lines of its own, so it is stored as a blank.
+void AppendLine(QByteArray& out, QString line) {
+    line.replace(u'\r', u' ').replace(u'\n', u' ');
     out += line.toLatin1();
     out += "\r\n";
 }

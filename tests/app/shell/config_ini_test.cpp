@@ -219,6 +219,21 @@ TEST_F(ConfigIni, FailedSaveKeepsOldFilesWhole) {
     EXPECT_EQ(restored.port->text(), "8080");
 }
 
+TEST_F(ConfigIni, LineBreaksInValuesCannotAddLines) {
+    TestForm form;
+    form.caption->setText("x\r\nForm1.txtAdminPassword=taken\nForm1.chkDateTimeStamp=1");
+    form.password->setText("mine");
+    SaveFormSettings(form.Forms(), files);
+    EXPECT_TRUE(ReadAll(SettingsPath())
+                    .contains("\r\nForm1.txtVidCaption=x  Form1.txtAdminPassword=taken "
+                              "Form1.chkDateTimeStamp=1\r\n"));
+
+    TestForm restored;
+    LoadFormSettings(restored.Forms(), files);
+    EXPECT_EQ(restored.password->text(), "mine");
+    EXPECT_EQ(restored.stamp->checkState(), Qt::Unchecked);
+}
+
 TEST_F(ConfigIni, RoundTripRestoresEveryKeptKind) {
     TestForm saved;
     saved.Change();
