@@ -112,7 +112,7 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     connectRow->addWidget(c_.btnFTPConnect);
     connectRow->addWidget(c_.lblFTPUpload, 1);
     form->addRow(connectRow);
-    c_.frmFTP->setGeometry(kMargin, kFTPGroupTop, kContentWidth, c_.frmFTP->sizeHint().height());
+    c_.frmFTP->move(kMargin, kFTPGroupTop);
     c_.frmFTP->hide();
 
     hide();
@@ -133,8 +133,12 @@ void OptionsWindow::setFTPConfigShown(bool shown) {
     c_.frmFTP->setVisible(shown);
     c_.btnFTPConfig->setText(ftpButtonText(shown));
     TwipSize size = kSize;
-    if (shown)
+    if (shown) {
+        // Measured once the style sheet has been applied, which sets the fields' padding.
+        c_.frmFTP->ensurePolished();
+        c_.frmFTP->resize(kContentWidth, c_.frmFTP->sizeHint().height());
         size.height = PixelsToTwips(kFTPGroupTop + c_.frmFTP->height() + kBottomGap);
+    }
     setSizeTwips(size);
     if (isVisible())
         centreInParent();

@@ -92,7 +92,6 @@ void SkinPicture::mousePressEvent(QMouseEvent* event) {
 
 CaptionLabel::CaptionLabel(const QString& objectName, QWidget* parent) : QLabel(parent) {
     setObjectName(objectName);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFont(SkinFont(12, true));
     setStyleSheet(QStringLiteral("color: #ffffff; background: transparent;"));
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

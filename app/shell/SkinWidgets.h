@@ -7,8 +7,6 @@
 #include <QPixmap>
 #include <QWidget>
 
-class QPlainTextEdit;
-
 namespace ovshell {
 
 // A skin picture by its file name without ".png", from the program's compiled-in skin.
