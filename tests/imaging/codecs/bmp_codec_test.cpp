@@ -136,26 +136,12 @@ TEST(BmpDecode, Rle4RunsLiteralsOffsetsAndSkippedPixels) {
         dib.u32(Grey16(i) & 0xFFFFFF);
     }
     const int bitsOffset = int(dib.data().size());
-    dib.u8(5)
-        .u8(0x12) // bottom row: 1 2 1 2 1
-        .u8(0)
-        .u8(3)
-        .u8(0x34)
-        .u8(0x50) //   literal 3 4 5
-        .u8(0)
-        .u8(0) // end of row
-        .u8(0)
-        .u8(2)
-        .u8(2)
-        .u8(1) // skip the middle row, to x = 2 of the top row
-        .u8(0)
-        .u8(5)
-        .u8(0x67)
-        .u8(0x89)
-        .u8(0xA0)
-        .u8(0) // literal 6 7 8 9 10, padded
-        .u8(0)
-        .u8(1); // end of bitmap
+    dib.u8({5, 0x12})                    // bottom row: 1 2 1 2 1
+        .u8({0, 3, 0x34, 0x50})          //   literal 3 4 5
+        .u8({0, 0})                      // end of row
+        .u8({0, 2, 2, 1})                // skip the middle row, to x = 2 of the top row
+        .u8({0, 5, 0x67, 0x89, 0xA0, 0}) // literal 6 7 8 9 10, padded
+        .u8({0, 1});                     // end of bitmap
     const QRgb k = qRgb(0, 0, 0);
     const QRgb expected[3][8] = {
         {k, k, Grey16(6), Grey16(7), Grey16(8), Grey16(9), Grey16(10), k},
@@ -178,20 +164,11 @@ TEST(BmpDecode, Rle8OddLiteralIsPaddedAndMissingEndOfBitmapIsTolerated) {
         dib.u32(Grey16(i) & 0xFFFFFF);
     }
     const int bitsOffset = int(dib.data().size());
-    dib.u8(2)
-        .u8(7) // bottom row: 7 7
-        .u8(0)
-        .u8(3)
-        .u8(1)
-        .u8(2)
-        .u8(3)
-        .u8(0) //   literal 1 2 3, padded
-        .u8(0)
-        .u8(0) // end of row
-        .u8(1)
-        .u8(4) // top row: 4, the rest skipped
-        .u8(0)
-        .u8(0); // end of row; no end-of-bitmap code
+    dib.u8({2, 7})              // bottom row: 7 7
+        .u8({0, 3, 1, 2, 3, 0}) //   literal 1 2 3, padded
+        .u8({0, 0})             // end of row
+        .u8({1, 4})             // top row: 4, the rest skipped
+        .u8({0, 0});            // end of row; no end-of-bitmap code
     const QImage image = DecodeBmp(test::BmpFile(dib, bitsOffset));
     const QRgb k = qRgb(0, 0, 0);
     const QRgb expected[2][5] = {{Grey16(4), k, k, k, k},
@@ -208,7 +185,10 @@ TEST(BmpDecode, RleRunsIntoTheRowPaddingAreClipped) {
     Bytes dib;
     dib.raw(test::InfoHeader(3, 1, 8, 1, 2)).u32(0xFF0000).u32(0x00FF00);
     const int bitsOffset = int(dib.data().size());
-    dib.u8(2).u8(1).u8(0).u8(3).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u8(1);
+    dib.u8({2, 1})              // 1 1
+        .u8({0, 3, 0, 0, 0, 0}) // literal 0 0 0 (padded): one pixel past the edge
+        .u8({0, 0})             // end of row
+        .u8({0, 1});            // end of bitmap
     const QImage image = DecodeBmp(test::BmpFile(dib, bitsOffset));
     EXPECT_EQ(image.pixel(0, 0), qRgb(0, 255, 0));
     EXPECT_EQ(image.pixel(1, 0), qRgb(0, 255, 0));

@@ -91,6 +91,12 @@ Bytes& Bytes::u8(unsigned v) {
     data_.append(char(v & 0xFF));
     return *this;
 }
+Bytes& Bytes::u8(std::initializer_list<unsigned> values) {
+    for (unsigned v : values) {
+        u8(v);
+    }
+    return *this;
+}
 Bytes& Bytes::u16(unsigned v) {
     return u8(v).u8(v >> 8);
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace ov::test {
 
@@ -32,6 +33,7 @@ QByteArray RunTool(const QString& program, const QStringList& arguments,
 class Bytes {
 public:
     Bytes& u8(unsigned v);
+    Bytes& u8(std::initializer_list<unsigned> values);
     Bytes& u16(unsigned v);
     Bytes& u32(std::uint32_t v);
     Bytes& raw(const QByteArray& data);

@@ -192,19 +192,33 @@ const DamagedCase kCases[] = {
     {"BmpHeaderLargerThanFile", Decoder::Bmp, [] { return Patched(Rgb24(), 14, 124).left(100); },
      "header is truncated"},
     {"Rle8PastLastRow", Decoder::Bmp,
-     [] { return Rle8(2, 1, Bytes().u8(2).u8(1).u8(0).u8(0).u8(1).u8(1)); }, "past the last row"},
+     [] {
+         return Rle8(2, 1, Bytes().u8({2, 1, 0, 0, 1, 1}));
+     },
+     "past the last row"},
     {"Rle8OffsetPastPicture", Decoder::Bmp,
-     [] { return Rle8(4, 2, Bytes().u8(0).u8(2).u8(1).u8(5)); }, "offset goes past the last row"},
+     [] {
+         return Rle8(4, 2, Bytes().u8({0, 2, 1, 5}));
+     },
+     "offset goes past the last row"},
     {"Rle4PastLastRow", Decoder::Bmp,
-     [] { return Rle4(3, 1, Bytes().u8(0).u8(0).u8(0).u8(3).u8(0x01).u8(0x10)); },
+     [] {
+         return Rle4(3, 1, Bytes().u8({0, 0, 0, 3, 0x01, 0x10}));
+     },
      "past the last row"},
     {"Rle8WithoutData", Decoder::Bmp, [] { return Rle8(4, 2, QByteArray(1, '\x02')); },
      "RLE data is truncated"},
-    {"Rle8CutInLiteral", Decoder::Bmp, [] { return Rle8(8, 1, Bytes().u8(0).u8(6).u8(1)); },
+    {"Rle8CutInLiteral", Decoder::Bmp,
+     [] {
+         return Rle8(8, 1, Bytes().u8({0, 6, 1}));
+     },
      "RLE data is truncated"},
     {"Rle8FixtureCut", Decoder::Bmp, [] { return test::Fixture("rle8.bmp").chopped(20); },
      "RLE data is truncated"},
-    {"Rle4LiteralCut", Decoder::Bmp, [] { return Rle4(8, 1, Bytes().u8(0).u8(7).u8(0x01)); },
+    {"Rle4LiteralCut", Decoder::Bmp,
+     [] {
+         return Rle4(8, 1, Bytes().u8({0, 7, 0x01}));
+     },
      "RLE data is truncated"},
     // Bitmaps without a file header.
     {"DibEmpty", Decoder::Dib, [] { return QByteArray(); }, "header is truncated"},
