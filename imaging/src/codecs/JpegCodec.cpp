@@ -198,6 +198,7 @@ public:
         if (!GuardedCreateDecompress(&info_, &errors_,
                                      reinterpret_cast<const unsigned char*>(file.constData()),
                                      static_cast<unsigned long>(file.size()))) {
+            jpeg_destroy_decompress(&info_); // a throwing constructor gets no destructor
             Refuse(errors_);
         }
         progress_.progress_monitor = CountScans;
@@ -232,6 +233,7 @@ public:
         InitErrors(errors_);
         info_.err = &errors_.pub;
         if (!GuardedCreateCompress(&info_, &errors_)) {
+            jpeg_destroy_compress(&info_); // a throwing constructor gets no destructor
             Refuse(errors_);
         }
         destination_.capacity = initialCapacity;
