@@ -128,8 +128,7 @@ QByteArray JpegSized(unsigned width, unsigned height) {
 QByteArray Icon() {
     return test::Fixture("halves.ico");
 }
-constexpr int kFirstEntry = 6;
-constexpr int kFirstImage = 6 + 2 * 16; // halves.ico has two pictures
+constexpr int kFirstEntry = 6; // the directory entry of the first picture
 
 QByteArray IconWith(const QByteArray& picture) {
     return Bytes()
