@@ -14,6 +14,8 @@ packages=(
     xvfb xauth
     # tests: real clients and peers, picture readers, fuzzing
     curl libjpeg-turbo-progs imagemagick clang libclang-rt-14-dev
+    # benchmarks: reference encoder and overlay pipeline
+    ffmpeg
 )
 
 missing=()
