@@ -1,19 +1,10 @@
 // The classes the library serves: one factory each, made when the library is loaded, in the
-// order in which they are registered.
-//
-// Adding a class is one row. The image control joins with its registry extras:
-//
-//     constexpr ControlRegistration kOvImageXControl{131473, 1, "Properties"};
-//     ...
-//     TClassFactory(TOvImageX::kClassInfo, &CreateObject<TOvImageX>, &kOvImageXControl),
-//
-// 131473 (0x20191) is its miscellaneous status (recompose on resize, can't link inside,
-// inside-out, activate when visible, set client site first), 1 its toolbox bitmap and
-// "Properties" its verb 0. TOvImageX needs a kClassInfo like the classes below (CLSID_OvImageX,
-// ProgID_OvImageX, "OvImageX Control", IOvImageX::iid).
+// order in which they are registered (the order of the type library). Adding a class is one
+// row; a control brings its registry extras with it.
 
 #include "com/ClassFactory.h"
 
+#include "control/OvImageX.h"
 #include "objects/OvGraphicX.h"
 #include "objects/OvRectX.h"
 #include "objects/OvTextX.h"
@@ -22,9 +13,14 @@ namespace ov::com {
 
 namespace {
 
+// 131473 = 0x20191: recompose on resize, can't link inside, inside-out, activate when
+// visible, set client site first. Toolbox bitmap 1; verb 0 "Properties".
+constexpr ControlRegistration kOvImageXControl{131473, 1, "Properties"};
+
 constinit TClassFactory g_factories[] = {
     TClassFactory(TOvRectX::kClassInfo, &CreateObject<TOvRectX>),
     TClassFactory(TOvGraphicX::kClassInfo, &CreateObject<TOvGraphicX>),
+    TClassFactory(TOvImageX::kClassInfo, &CreateObject<TOvImageX>, &kOvImageXControl),
     TClassFactory(TOvTextX::kClassInfo, &CreateObject<TOvTextX>),
 };
 
