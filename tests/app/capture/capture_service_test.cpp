@@ -3,7 +3,7 @@
 
 #include "EventPump.h"
 #include "FakeDevices.h"
-#include "capture/Actions.h"
+#include "FakeWindow.h"
 #include "capture/V4l2Camera.h"
 
 #include <linux/videodev2.h>
@@ -198,13 +198,6 @@ TEST_F(CaptureServiceTest, InterruptedCallsAreRetried) {
     EXPECT_GT(devices.Interruptions(), 10);
     EXPECT_TRUE(errors.empty());
 }
-
-struct MessageLog : ov::MessageSink {
-    void ShowMsgWindow(const QString& title, const QString& text) override {
-        shown.push_back({title, text});
-    }
-    std::vector<std::pair<QString, QString>> shown;
-};
 
 // Counts the warnings of the capture service.
 class CaptureWarnings {
