@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <cstring>
+
 namespace ov {
 
 namespace {
@@ -19,14 +21,19 @@ void Put32(char*& at, quint32 value) {
 } // namespace
 
 QByteArray FrameToBmp24(const QImage& image) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    const int width = rgb.width();
-    const int height = rgb.height();
+    // Pictures come as 32-bit (the test pattern) or RGB24 (cameras): those are copied straight
+    // into the file's blue-green-red rows; anything else is converted first.
+    const bool direct = image.format() == QImage::Format_RGB32 ||
+                        image.format() == QImage::Format_ARGB32 ||
+                        image.format() == QImage::Format_RGB888;
+    const QImage source = direct ? image : image.convertToFormat(QImage::Format_RGB888);
+    const int width = source.width();
+    const int height = source.height();
     const quint32 rowBytes = (quint32(width) * 3 + 3) & ~3u;
     const quint32 pixelBytes = rowBytes * quint32(height);
     constexpr quint32 kHeaderBytes = 14 + 40;
 
-    QByteArray file(int(kHeaderBytes + pixelBytes), '\0');
+    QByteArray file(int(kHeaderBytes + pixelBytes), Qt::Uninitialized);
     char* at = file.data();
     *at++ = 'B';
     *at++ = 'M';
@@ -44,14 +51,25 @@ QByteArray FrameToBmp24(const QImage& image) {
     Put32(at, 0);
     Put32(at, 0); // no colour table
     Put32(at, 0);
+    const bool wide = source.format() != QImage::Format_RGB888;
     for (int y = height - 1; y >= 0; --y) {
-        const uchar* source = rgb.constScanLine(y);
-        char* row = at;
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = char(source[3 * x + 2]);
-            row[3 * x + 1] = char(source[3 * x + 1]);
-            row[3 * x + 2] = char(source[3 * x]);
+        auto* row = reinterpret_cast<uchar*>(at);
+        if (wide) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                row[3 * x] = uchar(qBlue(pixels[x]));
+                row[3 * x + 1] = uchar(qGreen(pixels[x]));
+                row[3 * x + 2] = uchar(qRed(pixels[x]));
+            }
+        } else {
+            const uchar* pixels = source.constScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                row[3 * x] = pixels[3 * x + 2];
+                row[3 * x + 1] = pixels[3 * x + 1];
+                row[3 * x + 2] = pixels[3 * x];
+            }
         }
+        std::memset(row + 3 * width, 0, rowBytes - quint32(width) * 3);
         at += rowBytes;
     }
     return file;

@@ -128,24 +128,30 @@ TEST(BitmapFile, RowsBottomUpInBlueGreenRedPaddedToFourBytes) {
         image.setPixelColor(x, 0, top[x]);
         image.setPixelColor(x, 1, bottom[x]);
     }
-    const QByteArray bmp = ov::FrameToBmp24(image);
-    ASSERT_EQ(bmp.size(), 54 + 2 * 12);
-    auto u32 = [&](int at) { return qFromLittleEndian<quint32>(bmp.constData() + at); };
-    auto u16 = [&](int at) { return qFromLittleEndian<quint16>(bmp.constData() + at); };
-    EXPECT_EQ(bmp.left(2), "BM");
-    EXPECT_EQ(u32(2), 78u);  // file size
-    EXPECT_EQ(u32(10), 54u); // pixels start
-    EXPECT_EQ(u32(14), 40u); // information header size
-    EXPECT_EQ(u32(18), 3u);
-    EXPECT_EQ(u32(22), 2u); // positive height: bottom row first
-    EXPECT_EQ(u16(26), 1);
-    EXPECT_EQ(u16(28), 24);
-    EXPECT_EQ(u32(30), 0u);
-    EXPECT_EQ(u32(34), 24u);
-    const QByteArray rows = bmp.mid(54);
-    const char expected[] = {12, 11, 10, 15, 14, 13, 18, 17, 16, 0, 0, 0,
-                             3,  2,  1,  6,  5,  4,  9,  8,  7,  0, 0, 0};
-    EXPECT_EQ(rows, QByteArray(expected, sizeof expected));
+    const char expectedRows[] = {12, 11, 10, 15, 14, 13, 18, 17, 16, 0, 0, 0,
+                                 3,  2,  1,  6,  5,  4,  9,  8,  7,  0, 0, 0};
+    // Cameras deliver RGB24, the test pattern 32-bit pictures; others are converted.
+    for (QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGB888, QImage::Format_BGR888,
+          QImage::Format_ARGB32_Premultiplied}) {
+        SCOPED_TRACE(format);
+        const QByteArray bmp = ov::FrameToBmp24(image.convertToFormat(format));
+        ASSERT_EQ(bmp.size(), 54 + 2 * 12);
+        auto u32 = [&](int at) { return qFromLittleEndian<quint32>(bmp.constData() + at); };
+        auto u16 = [&](int at) { return qFromLittleEndian<quint16>(bmp.constData() + at); };
+        EXPECT_EQ(bmp.left(2), "BM");
+        EXPECT_EQ(u32(2), 78u);  // file size
+        EXPECT_EQ(u32(6), 0u);   // reserved
+        EXPECT_EQ(u32(10), 54u); // pixels start
+        EXPECT_EQ(u32(14), 40u); // information header size
+        EXPECT_EQ(u32(18), 3u);
+        EXPECT_EQ(u32(22), 2u); // positive height: bottom row first
+        EXPECT_EQ(u16(26), 1);
+        EXPECT_EQ(u16(28), 24);
+        EXPECT_EQ(u32(30), 0u);
+        EXPECT_EQ(u32(34), 24u);
+        EXPECT_EQ(bmp.mid(54), QByteArray(expectedRows, sizeof expectedRows));
+    }
 }
 
 } // namespace

@@ -54,6 +54,9 @@ TEST(SampledKeyCode, KeysThatDoNotCount) {
 
 TEST(X11InputActivity, NoServerNoSource) {
     EXPECT_EQ(ov::X11InputActivity::Open(":999999"), nullptr);
+    // Tests draw offscreen: no X11 for Qt, so the pointer comes from Qt.
+    const auto source = ov::CreateInputActivity();
+    EXPECT_NE(dynamic_cast<ov::QtCursorActivity*>(source.get()), nullptr);
 }
 
 // A virtual X server of its own, and a second connection to it that plays the user.
