@@ -29,7 +29,7 @@ public:
 private:
     bool enhanced_ = false;
     QSize size_;
-    QRectF bounds_;     // logical bounds that map onto the target
+    QRectF bounds_; // logical bounds that map onto the target
     QPicture recording_;
     QByteArray data_;
 };
