@@ -1,0 +1,465 @@
+// Metafiles written by the tests are played into images and checked by regions and colours.
+
+#include "metafile/Metafile.h"
+
+#include "MetafileWriter.h"
+#include "graphics/OvErrors.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace ov {
+namespace {
+
+using test::EmfWriter;
+using test::MetafileWriter;
+using test::WmfWriter;
+
+// Every scene draws in a 1000 x 500 window that makes a 200 x 100 pixel picture.
+const QRect kWindow(0, 0, 1000, 500);
+const QSize kPictureSize(200, 100);
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kGreen = qRgb(0, 160, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kYellow = qRgb(255, 255, 0);
+const QRgb kMagenta = qRgb(255, 0, 255);
+const QRgb kGrey = qRgb(128, 128, 128);
+
+enum class Kind { Wmf, Emf };
+
+std::unique_ptr<MetafileWriter> NewWriter(Kind kind) {
+    if (kind == Kind::Wmf)
+        return std::make_unique<WmfWriter>(kWindow, 480); // 1000 units at 480 per inch: 200 px
+    return std::make_unique<EmfWriter>(kWindow, kPictureSize);
+}
+
+// Writes the scene over a white background.
+Metafile Build(Kind kind, const std::function<void(MetafileWriter&)>& scene) {
+    auto writer = NewWriter(kind);
+    writer->whiteBackground(kWindow);
+    scene(*writer);
+    return Metafile::Parse(writer->finish());
+}
+
+QImage Play(const Metafile& metafile, QSize size, std::optional<QRectF> target = {}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(kGrey);
+    QPainter painter(&image);
+    metafile.play(painter, target.value_or(QRectF(QPointF(), QSizeF(size))));
+    return image;
+}
+
+QRgb At(const QImage& image, double fx, double fy) {
+    return image.pixel(static_cast<int>(fx * image.width()), static_cast<int>(fy * image.height()));
+}
+
+// Pixels clearly darker than the background in a region given in fractions of the image.
+int DarkPixels(const QImage& image, QRectF region) {
+    int dark = 0;
+    const QRect r(static_cast<int>(region.left() * image.width()),
+                  static_cast<int>(region.top() * image.height()),
+                  static_cast<int>(region.width() * image.width()),
+                  static_cast<int>(region.height() * image.height()));
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 100)
+                ++dark;
+    return dark;
+}
+
+int PixelsOf(const QImage& image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour;
+    return count;
+}
+
+std::string KindName(Kind kind) {
+    return kind == Kind::Wmf ? "Wmf" : "Emf";
+}
+void PrintTo(Kind kind, std::ostream* os) {
+    *os << KindName(kind);
+}
+
+// ---- Shapes: one table, played from both kinds of file ----
+
+struct Probe {
+    double x, y; // fractions of the picture
+    QRgb colour;
+};
+
+struct Scene {
+    const char* name;
+    std::function<void(MetafileWriter&)> draw;
+    std::vector<Probe> probes;
+};
+
+void PrintTo(const Scene& scene, std::ostream* os) {
+    *os << scene.name;
+}
+
+void FillWith(MetafileWriter& w, QRgb colour) {
+    w.select(w.createPen(5, 0, 0));
+    w.select(w.createBrush(0, colour));
+}
+
+const Scene kScenes[] = {
+    {"FilledRectangle",
+     [](MetafileWriter& w) {
+         FillWith(w, kRed);
+         w.rectangle(QRect(250, 125, 500, 250));
+     },
+     {{0.5, 0.5, kRed}, {0.3, 0.3, kRed}, {0.1, 0.1, kWhite}, {0.8, 0.8, kWhite}}},
+    {"Ellipse",
+     [](MetafileWriter& w) {
+         FillWith(w, kBlue);
+         w.ellipse(QRect(200, 50, 600, 400));
+     },
+     {{0.5, 0.5, kBlue}, {0.5, 0.15, kBlue}, {0.22, 0.12, kWhite}, {0.78, 0.88, kWhite}}},
+    {"ThickPolyline",
+     [](MetafileWriter& w) {
+         w.select(w.createPen(0, 60, kGreen));
+         w.polyline({{100, 250}, {900, 250}});
+     },
+     {{0.5, 0.5, kGreen}, {0.2, 0.5, kGreen}, {0.5, 0.3, kWhite}, {0.03, 0.5, kWhite}}},
+    {"LineFromCurrentPosition",
+     [](MetafileWriter& w) {
+         w.select(w.createPen(0, 40, kGreen));
+         w.moveTo({100, 100});
+         w.lineTo({900, 100});
+     },
+     {{0.5, 0.2, kGreen}, {0.5, 0.5, kWhite}}},
+    {"Polygon",
+     [](MetafileWriter& w) {
+         FillWith(w, kYellow);
+         w.polygon({{500, 50}, {900, 450}, {100, 450}});
+     },
+     {{0.5, 0.6, kYellow}, {0.15, 0.2, kWhite}, {0.85, 0.2, kWhite}}},
+    {"PolyPolygonLeavesAHoleWhenAlternating",
+     [](MetafileWriter& w) {
+         FillWith(w, kMagenta);
+         w.polyPolygon({{{100, 50}, {900, 50}, {900, 450}, {100, 450}},
+                        {{400, 150}, {600, 150}, {600, 350}, {400, 350}}});
+     },
+     {{0.5, 0.5, kWhite}, {0.2, 0.5, kMagenta}}},
+    {"WindingFillCoversTheHole",
+     [](MetafileWriter& w) {
+         FillWith(w, kMagenta);
+         w.setPolyFillMode(2);
+         w.polyPolygon({{{100, 50}, {900, 50}, {900, 450}, {100, 450}},
+                        {{400, 150}, {600, 150}, {600, 350}, {400, 350}}});
+     },
+     {{0.5, 0.5, kMagenta}, {0.2, 0.5, kMagenta}}},
+    {"PieGoesCounterClockwise",
+     [](MetafileWriter& w) {
+         FillWith(w, kBlue);
+         // From three o'clock to twelve o'clock: the upper right quarter.
+         w.pie(QRect(200, 0, 600, 500), {800, 250}, {500, 0});
+     },
+     {{0.6, 0.3, kBlue}, {0.4, 0.3, kWhite}, {0.4, 0.7, kWhite}, {0.6, 0.7, kWhite}}},
+    {"RestoreDcBringsBackTheBrush",
+     [](MetafileWriter& w) {
+         FillWith(w, kRed);
+         w.saveDC();
+         w.select(w.createBrush(0, kBlue));
+         w.restoreDC(-1);
+         w.rectangle(QRect(250, 125, 500, 250));
+     },
+     {{0.5, 0.5, kRed}}},
+    {"DeletedObjectsSlotIsReused",
+     [](MetafileWriter& w) {
+         w.select(w.createPen(5, 0, 0));
+         const int red = w.createBrush(0, kRed);
+         w.deleteObject(red);
+         w.select(w.createBrush(0, kBlue));
+         w.rectangle(QRect(250, 125, 500, 250));
+     },
+     {{0.5, 0.5, kBlue}}},
+    {"WindowWithUpwardY",
+     [](MetafileWriter& w) {
+         FillWith(w, kRed);
+         w.setWindowOrgExt({0, 500}, {1000, -500});
+         w.rectangle(QRect(0, 400, 1000, 100));
+     },
+     {{0.5, 0.1, kRed}, {0.5, 0.9, kWhite}}},
+    {"IntersectClipRect",
+     [](MetafileWriter& w) {
+         FillWith(w, kRed);
+         w.intersectClipRect(QRect(0, 0, 500, 250));
+         w.rectangle(kWindow);
+     },
+     {{0.25, 0.25, kRed}, {0.75, 0.25, kWhite}, {0.25, 0.75, kWhite}}},
+    {"RestoreDcLiftsTheClip",
+     [](MetafileWriter& w) {
+         FillWith(w, kRed);
+         w.saveDC();
+         w.intersectClipRect(QRect(0, 0, 500, 250));
+         w.restoreDC(-1);
+         w.rectangle(kWindow);
+     },
+     {{0.25, 0.25, kRed}, {0.75, 0.75, kRed}}},
+    {"StretchedBitmapKeepsItsOrientation",
+     [](MetafileWriter& w) {
+         QImage image(2, 2, QImage::Format_RGB32);
+         image.setPixel(0, 0, kRed);
+         image.setPixel(1, 0, kGreen);
+         image.setPixel(0, 1, kBlue);
+         image.setPixel(1, 1, kYellow);
+         w.stretchDib(kWindow, image);
+     },
+     {{0.25, 0.25, kRed}, {0.75, 0.25, kGreen}, {0.25, 0.75, kBlue}, {0.75, 0.75, kYellow}}},
+};
+
+class SceneTest : public ::testing::TestWithParam<std::tuple<Kind, Scene>> {};
+
+TEST_P(SceneTest, ShowsItsColoursWhereTheyWereDrawn) {
+    const auto& [kind, scene] = GetParam();
+    const QImage image = Play(Build(kind, scene.draw), kPictureSize);
+    for (const Probe& probe : scene.probes)
+        EXPECT_EQ(At(image, probe.x, probe.y), probe.colour) << "at " << probe.x << ", " << probe.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Metafile, SceneTest,
+                         ::testing::Combine(::testing::Values(Kind::Wmf, Kind::Emf),
+                                            ::testing::ValuesIn(kScenes)),
+                         [](const auto& info) {
+                             return KindName(std::get<0>(info.param)) +
+                                    std::get<1>(info.param).name;
+                         });
+
+// ---- Scaling into the target ----
+
+class PlayTest : public ::testing::TestWithParam<Kind> {
+protected:
+    Metafile redRectangle() {
+        return Build(GetParam(), [](MetafileWriter& w) {
+            FillWith(w, kRed);
+            w.rectangle(QRect(250, 125, 500, 250));
+        });
+    }
+};
+
+TEST_P(PlayTest, KeepsProportionsAtEverySize) {
+    const Metafile metafile = redRectangle();
+    for (const QSize size : {QSize(100, 50), QSize(200, 100), QSize(400, 200), QSize(200, 200)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        const QImage image = Play(metafile, size);
+        EXPECT_EQ(At(image, 0.5, 0.5), kRed);
+        EXPECT_EQ(At(image, 0.27, 0.27), kRed);
+        EXPECT_EQ(At(image, 0.73, 0.73), kRed);
+        EXPECT_EQ(At(image, 0.23, 0.5), kWhite);
+        EXPECT_EQ(At(image, 0.77, 0.5), kWhite);
+        EXPECT_EQ(At(image, 0.5, 0.23), kWhite);
+        EXPECT_EQ(At(image, 0.5, 0.77), kWhite);
+        EXPECT_EQ(At(image, 0.02, 0.02), kWhite);
+        EXPECT_EQ(At(image, 0.98, 0.98), kWhite);
+    }
+}
+
+TEST_P(PlayTest, DrawsOnlyInsideAnOffsetTarget) {
+    const QImage image = Play(redRectangle(), QSize(300, 200), QRectF(50, 50, 200, 100));
+    EXPECT_EQ(image.pixel(150, 100), kRed);
+    EXPECT_EQ(image.pixel(60, 60), kWhite);
+    EXPECT_EQ(image.pixel(240, 140), kWhite);
+    EXPECT_EQ(image.pixel(40, 40), kGrey);
+    EXPECT_EQ(image.pixel(260, 160), kGrey);
+    EXPECT_EQ(image.pixel(150, 155), kGrey);
+}
+
+TEST_P(PlayTest, DrawingBeyondTheFrameStaysOutsideTheTarget) {
+    const Metafile metafile = Build(GetParam(), [](MetafileWriter& w) {
+        FillWith(w, kRed);
+        w.rectangle(QRect(-1000, -500, 3000, 1500));
+    });
+    const QImage image = Play(metafile, QSize(300, 200), QRectF(50, 50, 200, 100));
+    EXPECT_EQ(image.pixel(150, 100), kRed);
+    EXPECT_EQ(image.pixel(20, 20), kGrey);
+    EXPECT_EQ(image.pixel(280, 180), kGrey);
+}
+
+TEST_P(PlayTest, EmptyTargetDrawsNothing) {
+    const QImage image = Play(redRectangle(), QSize(50, 50), QRectF(10, 10, 0, 0));
+    EXPECT_EQ(PixelsOf(image, kGrey), 50 * 50);
+}
+
+// ---- Text ----
+
+class TextTest : public ::testing::TestWithParam<Kind> {
+protected:
+    QImage drawText(int align, int bkMode, QPoint at, const QString& text) {
+        return Play(Build(GetParam(),
+                          [&](MetafileWriter& w) {
+                              w.select(w.createFont(-150, 700, false, "DejaVu Sans"));
+                              w.setTextColor(qRgb(0, 0, 0));
+                              w.setBkColor(kYellow);
+                              w.setBkMode(bkMode);
+                              w.setTextAlign(align);
+                              w.textOut(at, text);
+                          }),
+                    kPictureSize);
+    }
+};
+
+TEST_P(TextTest, LeftTopTextStartsAtItsReference) {
+    const QImage image = drawText(0, 1, {100, 100}, "HHHH");
+    EXPECT_GT(DarkPixels(image, QRectF(0.1, 0.2, 0.4, 0.32)), 100);
+    EXPECT_EQ(DarkPixels(image, QRectF(0.0, 0.0, 1.0, 0.18)), 0);
+    EXPECT_EQ(DarkPixels(image, QRectF(0.0, 0.0, 0.09, 1.0)), 0);
+    EXPECT_EQ(DarkPixels(image, QRectF(0.0, 0.6, 1.0, 0.4)), 0);
+    EXPECT_EQ(PixelsOf(image, kYellow), 0); // transparent background mode
+}
+
+TEST_P(TextTest, RightAlignedTextEndsAtItsReference) {
+    const QImage image = drawText(2, 1, {900, 100}, "HHHH");
+    EXPECT_GT(DarkPixels(image, QRectF(0.6, 0.2, 0.29, 0.32)), 100);
+    EXPECT_EQ(DarkPixels(image, QRectF(0.0, 0.0, 0.3, 1.0)), 0);
+    EXPECT_EQ(DarkPixels(image, QRectF(0.92, 0.0, 0.08, 1.0)), 0);
+}
+
+TEST_P(TextTest, OpaqueModeFillsTheTextCell) {
+    const QImage image = drawText(0, 2, {100, 100}, "HHHH");
+    EXPECT_GT(PixelsOf(image, kYellow), 100);
+    EXPECT_GT(DarkPixels(image, QRectF(0.1, 0.2, 0.4, 0.32)), 100);
+}
+
+TEST_P(TextTest, ScalesWithTheTarget) {
+    const Metafile metafile = Build(GetParam(), [](MetafileWriter& w) {
+        w.select(w.createFont(-150, 400, false, "DejaVu Sans"));
+        w.setBkMode(1);
+        w.textOut({100, 100}, "HHHH");
+    });
+    const int small = DarkPixels(Play(metafile, kPictureSize), QRectF(0, 0, 1, 1));
+    const int large = DarkPixels(Play(metafile, kPictureSize * 2), QRectF(0, 0, 1, 1));
+    ASSERT_GT(small, 50);
+    // Four times the area, give or take the glyph edges.
+    EXPECT_GT(large, small * 3);
+    EXPECT_LT(large, small * 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Metafile, PlayTest, ::testing::Values(Kind::Wmf, Kind::Emf),
+                         [](const auto& info) { return KindName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Metafile, TextTest, ::testing::Values(Kind::Wmf, Kind::Emf),
+                         [](const auto& info) { return KindName(info.param); });
+
+// ---- Sizes and kinds ----
+
+TEST(MetafileSize, PlaceableHeaderGivesPixelsAt96Dpi) {
+    struct Case {
+        QRect box;
+        int unitsPerInch;
+        QSize expected;
+    };
+    for (const Case& c :
+         {Case{{0, 0, 1000, 500}, 480, {200, 100}}, Case{{0, 0, 1440, 720}, 1440, {96, 48}},
+          Case{{100, 100, 1000, 500}, 1440, {67, 33}}, Case{{0, 0, 96, 96}, 96, {96, 96}}}) {
+        WmfWriter writer(c.box, c.unitsPerInch);
+        writer.whiteBackground(c.box);
+        const Metafile metafile = Metafile::Parse(writer.finish());
+        EXPECT_EQ(metafile.size(), c.expected) << c.unitsPerInch;
+        EXPECT_FALSE(metafile.enhanced());
+    }
+}
+
+TEST(MetafileSize, WithoutPlaceableHeaderTheWindowIsInPixels) {
+    WmfWriter writer(QRect(0, 0, 300, 150), 0, /*placeable=*/false);
+    writer.select(writer.createBrush(0, kRed));
+    writer.rectangle(QRect(0, 0, 150, 150));
+    const Metafile metafile = Metafile::Parse(writer.finish());
+    EXPECT_EQ(metafile.size(), QSize(300, 150));
+    const QImage image = Play(metafile, QSize(300, 150));
+    EXPECT_EQ(image.pixel(75, 75), kRed);
+    EXPECT_EQ(image.pixel(225, 75), kGrey);
+}
+
+TEST(MetafileSize, EnhancedFrameGivesPixelsAt96Dpi) {
+    for (const QSize size : {QSize(200, 100), QSize(37, 411)}) {
+        EmfWriter writer(QRect(0, 0, 1000, 1000), size);
+        writer.whiteBackground(QRect(0, 0, 1000, 1000));
+        const QByteArray file = writer.finish();
+        const Metafile metafile = Metafile::Parse(file);
+        EXPECT_EQ(metafile.size(), size);
+        EXPECT_TRUE(metafile.enhanced());
+        EXPECT_EQ(metafile.data(), file);
+    }
+}
+
+// ---- Enhanced-only records ----
+
+Metafile BuildEmf(const std::function<void(EmfWriter&)>& scene) {
+    EmfWriter writer(kWindow, kPictureSize);
+    writer.whiteBackground(kWindow);
+    scene(writer);
+    return Metafile::Parse(writer.finish());
+}
+
+TEST(EnhancedMetafile, WorldTransformScalesAndMoves) {
+    const QImage image = Play(BuildEmf([](EmfWriter& w) {
+                                  FillWith(w, kRed);
+                                  w.setWorldTransform(0.5f, 0, 0, 0.5f, 500, 250);
+                                  w.rectangle(kWindow);
+                              }),
+                              kPictureSize);
+    EXPECT_EQ(At(image, 0.75, 0.75), kRed);
+    EXPECT_EQ(At(image, 0.25, 0.25), kWhite);
+    EXPECT_EQ(At(image, 0.45, 0.75), kWhite);
+}
+
+TEST(EnhancedMetafile, FillPathFillsWhatThePathEncloses) {
+    const QImage image = Play(BuildEmf([](EmfWriter& w) {
+                                  FillWith(w, kBlue);
+                                  w.record(59, {}); // begin path
+                                  w.moveTo({100, 50});
+                                  w.lineTo({900, 50});
+                                  w.lineTo({900, 450});
+                                  w.record(61, {});           // close figure
+                                  w.record(60, {});           // end path
+                                  w.record(62, {0, 0, 0, 0}); // fill path
+                              }),
+                              kPictureSize);
+    EXPECT_EQ(At(image, 0.8, 0.3), kBlue);
+    EXPECT_EQ(At(image, 0.2, 0.7), kWhite);
+}
+
+TEST(EnhancedMetafile, DrawingInsideAPathIsNotPainted) {
+    const QImage image = Play(BuildEmf([](EmfWriter& w) {
+                                  FillWith(w, kBlue);
+                                  w.record(59, {});
+                                  w.rectangle(QRect(250, 125, 500, 250));
+                                  w.record(60, {});
+                              }),
+                              kPictureSize);
+    EXPECT_EQ(At(image, 0.5, 0.5), kWhite);
+}
+
+TEST(EnhancedMetafile, StockObjectsAreSelectable) {
+    const QImage image = Play(BuildEmf([](EmfWriter& w) {
+                                  w.select(int(0x80000008)); // NULL_PEN
+                                  w.select(int(0x80000004)); // BLACK_BRUSH
+                                  w.rectangle(QRect(250, 125, 500, 250));
+                              }),
+                              kPictureSize);
+    EXPECT_EQ(At(image, 0.5, 0.5), qRgb(0, 0, 0));
+}
+
+TEST(EnhancedMetafile, WideTextBeyondLatin1IsDrawn) {
+    const QImage image = Play(BuildEmf([](EmfWriter& w) {
+                                  w.select(w.createFont(-150, 700, false, "DejaVu Sans"));
+                                  w.setBkMode(1);
+                                  w.textOut({100, 100}, QString::fromUtf8("ΩΩΩ"));
+                              }),
+                              kPictureSize);
+    EXPECT_GT(DarkPixels(image, QRectF(0.1, 0.2, 0.5, 0.32)), 100);
+}
+
+} // namespace
+} // namespace ov
