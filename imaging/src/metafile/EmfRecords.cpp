@@ -5,8 +5,6 @@
 #include "metafile/MetafileRecording.h"
 #include "metafile/RecordReader.h"
 
-#include <QPainter>
-
 #include <cmath>
 #include <optional>
 
@@ -181,8 +179,8 @@ Header ReadHeader(const QByteArray& file) {
 
 class EmfPlayer {
 public:
-    EmfPlayer(QPainter& painter, const DeviceSetup& setup, std::uint16_t handles)
-        : canvas_(painter, setup), objects_(handles) {}
+    EmfPlayer(PictureRecorder& recorder, const DeviceSetup& setup, std::uint16_t handles)
+        : canvas_(recorder, setup), objects_(handles) {}
 
     void play(Record& record);
 
@@ -659,7 +657,7 @@ bool IsEmf(const QByteArray& file) {
     return r.u32() == kEmfSignature;
 }
 
-RecordedFrame RecordEmf(const QByteArray& file, QPicture& recording) {
+RecordedFrame RecordEmf(const QByteArray& file) {
     const Header header = ReadHeader(file);
     DeviceSetup setup; // the reference device, drawn in its own pixels
     QSizeF pixelsPerMm;
@@ -686,11 +684,12 @@ RecordedFrame RecordEmf(const QByteArray& file, QPicture& recording) {
         frame.size = frame.bounds.size();
     }
 
-    QPainter painter(&recording);
-    EmfPlayer player(painter, setup, header.handles);
+    PictureRecorder recorder;
+    EmfPlayer player(recorder, setup, header.handles);
     RecordWalker walker(file);
     while (auto record = walker.next())
         player.play(*record);
+    frame.picture = recorder.finish();
     return frame;
 }
 

@@ -1,9 +1,11 @@
 #include "metafile/GdiCanvas.h"
 
+#include "graphics/OvErrors.h"
 #include "metafile/RecordReader.h"
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -74,15 +76,13 @@ double Length(double a, double b) {
 
 } // namespace
 
-GdiCanvas::GdiCanvas(QPainter& painter, const DeviceSetup& setup)
-    : painter_(painter), unitsPerMm_(setup.unitsPerMm) {
+GdiCanvas::GdiCanvas(PictureRecorder& recorder, const DeviceSetup& setup)
+    : recorder_(recorder), unitsPerMm_(setup.unitsPerMm) {
     state_.mapMode = setup.mapMode;
     state_.windowOrg = setup.windowOrg;
     state_.windowExt = setup.windowExt;
     state_.viewportOrg = setup.viewportOrg;
     state_.viewportExt = setup.viewportExt;
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 
 void GdiCanvas::saveDC() {
@@ -98,7 +98,6 @@ void GdiCanvas::restoreDC(int which) {
         return; // GDI refuses such a level and leaves the state alone
     state_ = saved_[static_cast<std::size_t>(keep)];
     saved_.resize(static_cast<std::size_t>(keep));
-    applyClip();
 }
 
 void GdiCanvas::setMapMode(std::uint32_t mode) {
@@ -287,9 +286,10 @@ void GdiCanvas::draw(QPainterPath logical, bool fill, bool stroke) {
 }
 
 void GdiCanvas::paint(const QPainterPath& device, bool fill, bool stroke) {
-    painter_.setPen(stroke ? devicePen(toDevice()) : QPen(Qt::NoPen));
-    painter_.setBrush(fill ? deviceBrush() : QBrush(Qt::NoBrush));
-    painter_.drawPath(device);
+    QPainter& p = painter();
+    p.setPen(stroke ? devicePen(toDevice()) : QPen(Qt::NoPen));
+    p.setBrush(fill ? deviceBrush() : QBrush(Qt::NoBrush));
+    p.drawPath(device);
 }
 
 void GdiCanvas::moveTo(QPointF point) {
@@ -441,7 +441,7 @@ void GdiCanvas::setPixel(QPointF point, QColor color) {
     if (pathOpen_)
         return;
     const QPointF device = toDevice().map(point);
-    painter_.fillRect(QRectF(device, QSizeF(1, 1)), color);
+    painter().fillRect(QRectF(device, QSizeF(1, 1)), color);
 }
 
 void GdiCanvas::text(QPointF reference, const QString& text, const std::vector<QPointF>& advances,
@@ -452,12 +452,16 @@ void GdiCanvas::text(QPointF reference, const QString& text, const std::vector<Q
     if (updateCp)
         reference = s.position;
     if ((options & ETO_OPAQUE) && !pathOpen_ && !rect.isEmpty()) {
-        painter_.setPen(Qt::NoPen);
-        painter_.setBrush(s.bkColor);
-        painter_.drawPath(t.map(RectPath(rect)));
+        QPainter& p = painter();
+        p.setPen(Qt::NoPen);
+        p.setBrush(s.bkColor);
+        p.drawPath(t.map(RectPath(rect)));
     }
     if (text.isEmpty() || (options & ETO_GLYPH_INDEX))
         return; // glyph indices name glyphs of a font we do not have
+    // Without a GUI application Qt has no fonts and ends the process on the first use.
+    if (!QGuiApplication::instance())
+        throw EOvError("Metafile text needs a QGuiApplication for its fonts");
 
     const double xScale = Length(t.m11(), t.m12());
     const double yScale = Length(t.m21(), t.m22());
@@ -504,9 +508,10 @@ void GdiCanvas::text(QPointF reference, const QString& text, const std::vector<Q
     double angle = -s.font.escapement / 10.0;
     if (t.m12() != 0 || t.m21() != 0)
         angle += std::atan2(t.m12(), t.m11()) * 180 / M_PI;
+    const QPointF anchor = t.map(reference);
     const QTransform local = QTransform::fromScale(scale * xScale / yScale, scale) *
                              QTransform().rotate(angle) *
-                             QTransform::fromTranslate(t.map(reference).x(), t.map(reference).y());
+                             QTransform::fromTranslate(anchor.x(), anchor.y());
 
     QPointF origin;
     switch (s.textAlign & TA_HORIZONTAL_MASK) {
@@ -554,22 +559,26 @@ void GdiCanvas::text(QPointF reference, const QString& text, const std::vector<Q
         path_.addPath(local.map(outline));
         figureOpen_ = false;
     } else {
-        painter_.save();
-        if (options & ETO_CLIPPED)
-            painter_.setClipPath(t.map(RectPath(rect)), Qt::IntersectClip);
-        painter_.setTransform(local);
+        std::optional<QPainterPath> clip = s.clip;
+        if (options & ETO_CLIPPED) {
+            const QPainterPath box = t.map(RectPath(rect));
+            clip = clip ? clip->intersected(box) : box;
+        }
+        QPainter& p = recorder_.painter(clip);
+        p.save();
+        p.setTransform(local);
         if (s.bkMode == OPAQUE && !(options & ETO_OPAQUE))
-            painter_.fillRect(QRectF(origin.x(), origin.y() - metrics.ascent(), width,
-                                     metrics.ascent() + metrics.descent()),
-                              s.bkColor);
-        painter_.setFont(font);
-        painter_.setPen(s.textColor);
+            p.fillRect(QRectF(origin.x(), origin.y() - metrics.ascent(), width,
+                              metrics.ascent() + metrics.descent()),
+                       s.bkColor);
+        p.setFont(font);
+        p.setPen(s.textColor);
         for (const auto& [at, chars] : runs)
-            painter_.drawText(at, chars);
-        painter_.restore();
+            p.drawText(at, chars);
+        p.restore();
     }
     if (updateCp)
-        state_.position = reference + QPointF(width * scale * xScale / yScale / xScale, 0);
+        state_.position = reference + QPointF(width * scale / yScale, 0); // back in logical units
 }
 
 void GdiCanvas::bitmap(const QImage& image, const QRectF& source, const QRectF& dest,
@@ -605,11 +614,12 @@ void GdiCanvas::bitmap(const QImage& image, const QRectF& source, const QRectF& 
         QTransform::fromTranslate(-source.x(), -source.y()) *
         QTransform::fromScale(dest.width() / source.width(), dest.height() / source.height()) *
         QTransform::fromTranslate(dest.x(), dest.y()) * toDevice();
-    painter_.save();
-    painter_.setTransform(placement);
-    painter_.setCompositionMode(mode);
-    painter_.drawImage(source, image, source);
-    painter_.restore();
+    QPainter& p = painter();
+    p.save();
+    p.setTransform(placement);
+    p.setCompositionMode(mode);
+    p.drawImage(source, image, source);
+    p.restore();
 }
 
 void GdiCanvas::patBlt(const QRectF& dest, std::uint32_t rop) {
@@ -638,12 +648,13 @@ void GdiCanvas::patBlt(const QRectF& dest, std::uint32_t rop) {
     default:
         return;
     }
-    painter_.save();
-    painter_.setCompositionMode(mode);
-    painter_.setPen(Qt::NoPen);
-    painter_.setBrush(brush);
-    painter_.drawPath(toDevice().map(RectPath(dest)));
-    painter_.restore();
+    QPainter& p = painter();
+    p.save();
+    p.setCompositionMode(mode);
+    p.setPen(Qt::NoPen);
+    p.setBrush(brush);
+    p.drawPath(toDevice().map(RectPath(dest)));
+    p.restore();
 }
 
 void GdiCanvas::combineClip(const QPainterPath& device, std::uint32_t mode) {
@@ -665,16 +676,8 @@ void GdiCanvas::combineClip(const QPainterPath& device, std::uint32_t mode) {
         state_.clip = device;
         break;
     default:
-        return;
+        break;
     }
-    applyClip();
-}
-
-void GdiCanvas::applyClip() {
-    if (state_.clip)
-        painter_.setClipPath(*state_.clip);
-    else
-        painter_.setClipping(false);
 }
 
 void GdiCanvas::intersectClipRect(const QRectF& logical) {
@@ -688,7 +691,6 @@ void GdiCanvas::excludeClipRect(const QRectF& logical) {
 void GdiCanvas::selectClipRects(const std::vector<QRectF>& device, std::uint32_t mode) {
     if (device.empty() && mode == RGN_COPY) {
         state_.clip.reset();
-        applyClip();
         return;
     }
     QPainterPath region;

@@ -3,9 +3,9 @@
 // A device context as metafile records drive it: the mapping from logical to device units,
 // the selected pen, brush and font, colours and modes, the current position, an open path
 // and the clip, with the SaveDC stack. Drawing calls take logical coordinates and paint in
-// device units on the painter (identity transform), so the recording can later be scaled
-// as a whole.
+// device units into the recorder, so the recording can later be scaled as a whole.
 
+#include "metafile/ClippedPicture.h"
 #include "metafile/GdiObjects.h"
 
 #include <QPainterPath>
@@ -97,7 +97,7 @@ struct DeviceSetup {
 
 class GdiCanvas {
 public:
-    GdiCanvas(QPainter& painter, const DeviceSetup& setup);
+    GdiCanvas(PictureRecorder& recorder, const DeviceSetup& setup);
 
     void saveDC();
     // which < 0 counts back from the newest saved state, which > 0 names one by number.
@@ -147,7 +147,8 @@ public:
     void setPixel(QPointF point, QColor color);
 
     // advances: one per UTF-16 unit in logical units (x, and y with ETO_PDY), or empty for
-    // the font's own. rect is used with ETO_OPAQUE and ETO_CLIPPED.
+    // the font's own. rect is used with ETO_OPAQUE and ETO_CLIPPED. Throws EOvError when the
+    // host has no QGuiApplication (fonts need one).
     void text(QPointF reference, const QString& text, const std::vector<QPointF>& advances,
               std::uint32_t options, const QRectF& rect);
     // source in image pixels (top-left origin), dest in logical units.
@@ -189,10 +190,11 @@ private:
     void paint(const QPainterPath& device, bool fill, bool stroke);
     void extendFigure(const QPolygonF& logical);
     void combineClip(const QPainterPath& device, std::uint32_t mode);
-    void applyClip();
+    // The painter for drawing under the current clip.
+    QPainter& painter() { return recorder_.painter(state_.clip); }
     QPainterPath takePath();
 
-    QPainter& painter_;
+    PictureRecorder& recorder_;
     QSizeF unitsPerMm_;
     State state_;
     std::vector<State> saved_;

@@ -15,9 +15,9 @@ Metafile Metafile::Parse(const QByteArray& file) {
     metafile::RecordedFrame frame;
     if (metafile::IsEmf(file)) {
         result.enhanced_ = true;
-        frame = metafile::RecordEmf(file, result.recording_);
+        frame = metafile::RecordEmf(file);
     } else if (metafile::IsWmf(file)) {
-        frame = metafile::RecordWmf(file, result.recording_);
+        frame = metafile::RecordWmf(file);
     } else {
         throw EPictureFile("Not a Windows metafile");
     }
@@ -31,6 +31,7 @@ Metafile Metafile::Parse(const QByteArray& file) {
         throw EPictureFile("Metafile is too large");
     result.size_ = QSize(static_cast<int>(width), static_cast<int>(height));
     result.bounds_ = frame.bounds;
+    result.recording_ = std::move(frame.picture);
     result.data_ = file;
     return result;
 }
@@ -46,7 +47,7 @@ void Metafile::play(QPainter& painter, const QRectF& target) const {
                                                    target.height() / bounds_.height()) *
                              QTransform::fromTranslate(target.left(), target.top()),
                          true);
-    painter.drawPicture(0, 0, recording_);
+    recording_.play(painter);
     painter.restore();
 }
 

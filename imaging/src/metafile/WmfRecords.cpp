@@ -5,8 +5,6 @@
 #include "metafile/MetafileRecording.h"
 #include "metafile/RecordReader.h"
 
-#include <QPainter>
-
 #include <cmath>
 #include <optional>
 
@@ -201,8 +199,8 @@ QString Text(ByteReader& r, std::size_t length) {
 
 class WmfPlayer {
 public:
-    WmfPlayer(QPainter& painter, const DeviceSetup& setup, std::uint16_t objects)
-        : canvas_(painter, setup), objects_(objects) {}
+    WmfPlayer(PictureRecorder& recorder, const DeviceSetup& setup, std::uint16_t objects)
+        : canvas_(recorder, setup), objects_(objects) {}
 
     void play(const Record& record);
 
@@ -525,7 +523,7 @@ bool IsWmf(const QByteArray& file) {
     return (type == 1 || type == 2) && r.u16() == kHeaderSize / 2;
 }
 
-RecordedFrame RecordWmf(const QByteArray& file, QPicture& recording) {
+RecordedFrame RecordWmf(const QByteArray& file) {
     const Header header = ReadHeader(file);
     RecordedFrame frame;
     DeviceSetup setup;
@@ -544,17 +542,16 @@ RecordedFrame RecordWmf(const QByteArray& file, QPicture& recording) {
     const double unitsPerInch = header.placeable ? header.unitsPerInch : 96.0;
     setup.unitsPerMm = QSizeF(unitsPerInch / 25.4, unitsPerInch / 25.4);
 
-    {
-        QPainter painter(&recording);
-        WmfPlayer player(painter, setup, header.objects);
-        RecordWalker walker(file, header.firstRecord);
-        while (auto record = walker.next())
-            player.play(*record);
-    }
+    PictureRecorder recorder;
+    WmfPlayer player(recorder, setup, header.objects);
+    RecordWalker walker(file, header.firstRecord);
+    while (auto record = walker.next())
+        player.play(*record);
+    frame.picture = recorder.finish();
 
     // Without a placeable header or a window the file's units are taken as pixels and its
     // frame is what it draws.
-    frame.bounds = window ? *window : QRectF(recording.boundingRect());
+    frame.bounds = window ? *window : frame.picture.boundingRect();
     const double pixelsPerUnit = 96.0 / unitsPerInch;
     frame.size = QSizeF(std::abs(frame.bounds.width()) * pixelsPerUnit,
                         std::abs(frame.bounds.height()) * pixelsPerUnit);

@@ -54,7 +54,7 @@ void MetafileWriter::whiteBackground(QRect window) {
 
 WmfWriter::WmfWriter(QRect window, int unitsPerInch, bool placeable)
     : window_(window), unitsPerInch_(unitsPerInch), placeable_(placeable) {
-    if (!placeable)
+    if (!placeable && window.isValid())
         setWindowOrgExt(window.topLeft(), window.size());
 }
 

@@ -224,9 +224,15 @@ class SceneTest : public ::testing::TestWithParam<std::tuple<Kind, Scene>> {};
 
 TEST_P(SceneTest, ShowsItsColoursWhereTheyWereDrawn) {
     const auto& [kind, scene] = GetParam();
-    const QImage image = Play(Build(kind, scene.draw), kPictureSize);
-    for (const Probe& probe : scene.probes)
-        EXPECT_EQ(At(image, probe.x, probe.y), probe.colour) << "at " << probe.x << ", " << probe.y;
+    const Metafile metafile = Build(kind, scene.draw);
+    // Its own size, larger, and stretched out of proportion.
+    for (const QSize size : {kPictureSize, kPictureSize * 2, QSize(150, 150)}) {
+        const QImage image = Play(metafile, size);
+        for (const Probe& probe : scene.probes)
+            EXPECT_EQ(At(image, probe.x, probe.y), probe.colour)
+                << "at " << probe.x << ", " << probe.y << " in " << size.width() << " x "
+                << size.height();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Metafile, SceneTest,
@@ -276,15 +282,32 @@ TEST_P(PlayTest, DrawsOnlyInsideAnOffsetTarget) {
     EXPECT_EQ(image.pixel(150, 155), kGrey);
 }
 
+// Whatever the file does with its own clip, nothing shows outside the target.
 TEST_P(PlayTest, DrawingBeyondTheFrameStaysOutsideTheTarget) {
-    const Metafile metafile = Build(GetParam(), [](MetafileWriter& w) {
-        FillWith(w, kRed);
-        w.rectangle(QRect(-1000, -500, 3000, 1500));
-    });
-    const QImage image = Play(metafile, QSize(300, 200), QRectF(50, 50, 200, 100));
-    EXPECT_EQ(image.pixel(150, 100), kRed);
-    EXPECT_EQ(image.pixel(20, 20), kGrey);
-    EXPECT_EQ(image.pixel(280, 180), kGrey);
+    const QRect everywhere(-1000, -500, 3000, 1500);
+    const std::function<void(MetafileWriter&)> clips[] = {
+        [](MetafileWriter&) {},
+        [&](MetafileWriter& w) { w.intersectClipRect(everywhere); },
+        [](MetafileWriter& w) {
+            w.saveDC();
+            w.intersectClipRect(QRect(0, 0, 500, 250));
+            w.restoreDC(-1);
+        },
+    };
+    for (const auto& clip : clips) {
+        const Metafile metafile = Build(GetParam(), [&](MetafileWriter& w) {
+            FillWith(w, kRed);
+            clip(w);
+            w.rectangle(everywhere);
+            w.select(w.createFont(-150, 400, false, "DejaVu Sans"));
+            w.textOut({-1000, 200}, "HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH");
+        });
+        const QImage image = Play(metafile, QSize(300, 200), QRectF(50, 50, 200, 100));
+        EXPECT_EQ(image.pixel(150, 60), kRed);
+        for (const QPoint outside : {QPoint(20, 20), QPoint(280, 180), QPoint(20, 100),
+                                     QPoint(280, 100), QPoint(150, 20), QPoint(150, 180)})
+            EXPECT_EQ(image.pixel(outside), kGrey) << outside.x() << ", " << outside.y();
+    }
 }
 
 TEST_P(PlayTest, EmptyTargetDrawsNothing) {
@@ -393,6 +416,33 @@ TEST(MetafileSize, EnhancedFrameGivesPixelsAt96Dpi) {
     }
 }
 
+TEST(MetafileSize, WithoutHeaderOrWindowTheDrawingIsTheFrame) {
+    WmfWriter writer(QRect(), 0, /*placeable=*/false);
+    writer.select(writer.createPen(5, 0, 0));
+    writer.select(writer.createBrush(0, kRed));
+    writer.rectangle(QRect(100, 50, 120, 60));
+    const Metafile metafile = Metafile::Parse(writer.finish());
+    EXPECT_NEAR(metafile.size().width(), 120, 1);
+    EXPECT_NEAR(metafile.size().height(), 60, 1);
+    const QImage image = Play(metafile, QSize(60, 30));
+    EXPECT_EQ(image.pixel(2, 2), kRed);
+    EXPECT_EQ(image.pixel(57, 27), kRed);
+}
+
+TEST(WindowsMetafile, ExtTextOutFillsItsOpaqueRectangle) {
+    WmfWriter w(kWindow, 480);
+    w.whiteBackground(kWindow);
+    w.select(w.createFont(-150, 700, false, "DejaVu Sans"));
+    w.setBkColor(kYellow);
+    w.setBkMode(1);
+    // y, x, length, ETO_OPAQUE, then the rectangle as left, top, right, bottom, then "HH".
+    w.record(0x0A32, {100, 100, 2, 2, 50, 50, 950, 450, 0x4848});
+    const QImage image = Play(Metafile::Parse(w.finish()), kPictureSize);
+    EXPECT_EQ(At(image, 0.8, 0.8), kYellow);
+    EXPECT_EQ(At(image, 0.02, 0.02), kWhite);
+    EXPECT_GT(DarkPixels(image, QRectF(0.1, 0.2, 0.3, 0.32)), 50);
+}
+
 // ---- Enhanced-only records ----
 
 Metafile BuildEmf(const std::function<void(EmfWriter&)>& scene) {
@@ -449,6 +499,52 @@ TEST(EnhancedMetafile, StockObjectsAreSelectable) {
                               }),
                               kPictureSize);
     EXPECT_EQ(At(image, 0.5, 0.5), qRgb(0, 0, 0));
+}
+
+TEST(EnhancedMetafile, FixedMappingModeHasUpwardY) {
+    // A 200 x 100 pixel frame at 96 dpi is about 529 x 265 tenths of a millimetre.
+    const QImage image = Play(BuildEmf([](EmfWriter& w) {
+                                  FillWith(w, kRed);
+                                  w.record(17, {2}); // MM_LOMETRIC
+                                  w.record(10, {0, 0});
+                                  w.record(12, {0, 0});
+                                  w.rectangle(QRect(0, -132, 264, 132));
+                              }),
+                              kPictureSize);
+    EXPECT_EQ(At(image, 0.25, 0.25), kRed);
+    EXPECT_EQ(At(image, 0.75, 0.25), kWhite);
+    EXPECT_EQ(At(image, 0.25, 0.75), kWhite);
+}
+
+TEST(EnhancedMetafile, ClipRegionInDeviceUnits) {
+    const QImage image =
+        Play(BuildEmf([](EmfWriter& w) {
+                 FillWith(w, kRed);
+                 // RGN_COPY of one rectangle: the left half.
+                 w.record(75, {48, 5, 32, 1, 1, 16, 0, 0, 100, 100, 0, 0, 100, 100});
+                 w.rectangle(kWindow);
+                 w.record(75, {0, 5}); // no region: unclipped again
+                 w.select(w.createBrush(0, kBlue));
+                 w.rectangle(QRect(800, 0, 200, 500));
+             }),
+             kPictureSize);
+    EXPECT_EQ(At(image, 0.25, 0.5), kRed);
+    EXPECT_EQ(At(image, 0.65, 0.5), kWhite);
+    EXPECT_EQ(At(image, 0.9, 0.5), kBlue);
+}
+
+TEST(EnhancedMetafile, SpacingArrayPlacesEachCharacter) {
+    const QImage image = Play(BuildEmf([](EmfWriter& w) {
+                                  w.select(w.createFont(-150, 700, false, "DejaVu Sans"));
+                                  w.setBkMode(1);
+                                  // "II" at 100, 100, the second character 700 units on.
+                                  w.record(84, {0,  0, 0, 0, 1, 0, 0,  100,      100, 2,
+                                                76, 0, 0, 0, 0, 0, 80, 0x490049, 700, 0});
+                              }),
+                              kPictureSize);
+    EXPECT_GT(DarkPixels(image, QRectF(0.08, 0.2, 0.1, 0.32)), 20);
+    EXPECT_GT(DarkPixels(image, QRectF(0.78, 0.2, 0.1, 0.32)), 20);
+    EXPECT_EQ(DarkPixels(image, QRectF(0.25, 0.0, 0.45, 1.0)), 0);
 }
 
 TEST(EnhancedMetafile, WideTextBeyondLatin1IsDrawn) {
