@@ -1,0 +1,30 @@
+#pragma once
+
+// What the parts of the program may ask of the window, without knowing it.
+
+#include <QString>
+
+namespace ov {
+
+// Problems meant for the user go to the message window.
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void ShowMsgWindow(const QString& title, const QString& text) = 0;
+};
+
+// The broadcast actions. The buttons, the web server's remote control and the idle monitor all
+// run these same actions.
+class BroadcastActions {
+public:
+    virtual ~BroadcastActions() = default;
+    virtual void StartBroadcast() = 0; // btnSendVideo
+    virtual void StopBroadcast() = 0;  // btnStopVideo
+    virtual void PauseBroadcast() = 0; // btnPauseVideo
+    virtual void QualityLow() = 0;     // btnVidQualityHigh: picture quality 25, shows "Hi"
+    virtual void QualityHigh() = 0;    // btnVidQualityLow: picture quality 85, shows "Low"
+    // Moves the rate slider (half seconds); its change rule sets the broadcast interval.
+    virtual void SetRateSlider(int halfSeconds) = 0;
+};
+
+} // namespace ov

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "SkinWidgets.h"
+
+class QPlainTextEdit;
+
+namespace ovshell {
+
+// The message window pnlMsgWindow, through which every part of the program tells the user of a
+// problem: a framed panel with the title in its caption and the text in txtMsgWindow, white on
+// black. HTTPMsgWindow keeps the same rectangle for a page view and is hidden by every message.
+// It never blocks: the program goes on while it is shown, a later message replaces the title
+// and text, and its close button hides it. Created hidden.
+class MessageWindow : public DialogFrame {
+    Q_OBJECT
+public:
+    static constexpr TwipSize kSize{4500, 3000};
+
+    explicit MessageWindow(QWidget* parent);
+
+    // Sizes and lays out the panel, centres it in the window, sets the caption and the text
+    // (CR LF pairs, and lone CRs or LFs, start new lines), and shows it above its siblings.
+    void ShowMsgWindow(const QString& title, const QString& text);
+
+    QPlainTextEdit* txtMsgWindow() const { return text_; }
+    QWidget* HTTPMsgWindow() const { return page_; }
+
+protected:
+    void layoutContents(const DialogFrameLayout& frame, TwipSize size) override;
+
+private:
+    QPlainTextEdit* text_;
+    QWidget* page_;
+};
+
+} // namespace ovshell

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "SkinWidgets.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace ovshell {
+
+// The controls of the options window, for the parts that read or wire them.
+struct OptionsControls {
+    QCheckBox* chkAutoStartHTTPServerPrgLoad = nullptr;
+    QCheckBox* chkDateTimeStamp = nullptr;
+    QCheckBox* chkAutoStartBroadcast = nullptr;
+    QCheckBox* chkAutoStartHTTPServer = nullptr;
+    QLabel* lblHTTPServerPort = nullptr;
+    QLineEdit* txtHTTPServerPort = nullptr;
+    QPushButton* btnFTPConfig = nullptr;
+    QGroupBox* frmFTP = nullptr;
+    QLineEdit* txtRemoteFTPHost = nullptr;
+    QLineEdit* txtRemoteFTPPort = nullptr;
+    QLineEdit* txtFTPLogin = nullptr;
+    QLineEdit* txtFTPPassword = nullptr;
+    QLineEdit* txtFTPFileName = nullptr;
+    QPushButton* btnFTPConnect = nullptr;
+    QLabel* lblFTPUpload = nullptr;
+};
+
+// The options window pnlOptions, "Additional Options": the auto-start and date-stamp check
+// boxes, the server port, and the "FTP Config" group frmFTP, which starts hidden. The button
+// btnFTPConfig shows the group below the other options, the panel growing to hold it, and hides
+// it again. Created hidden.
+class OptionsWindow : public DialogFrame {
+    Q_OBJECT
+public:
+    static constexpr TwipSize kSize{5520, 2550};
+
+    explicit OptionsWindow(QWidget* parent);
+
+    const OptionsControls& controls() const { return c_; }
+
+    // Brings the panel in front of the other panels, centres it in the window and shows it.
+    void ShowOptionsWindow();
+    // Shows or hides the FTP group; the panel grows or shrinks with it and, while it is on
+    // screen, is centred again.
+    void setFTPConfigShown(bool shown);
+
+protected:
+    void layoutContents(const DialogFrameLayout& frame, TwipSize size) override;
+
+private:
+    OptionsControls c_;
+};
+
+} // namespace ovshell
