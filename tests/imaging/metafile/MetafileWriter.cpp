@@ -16,12 +16,12 @@ std::uint32_t ColorRef(QRgb rgb) {
            (std::uint32_t(qBlue(rgb)) << 16);
 }
 
-QByteArray Dib24(const QImage& image) {
+QByteArray Dib24(const QImage& image, bool topDown) {
     ByteWriter w;
     const int stride = (image.width() * 3 + 3) & ~3;
     w.u32(40);
     w.i32(image.width());
-    w.i32(image.height()); // bottom-up
+    w.i32(topDown ? -image.height() : image.height());
     w.u16(1);
     w.u16(24);
     w.u32(0); // BI_RGB
@@ -30,7 +30,8 @@ QByteArray Dib24(const QImage& image) {
     w.i32(3780);
     w.u32(0);
     w.u32(0);
-    for (int y = image.height() - 1; y >= 0; --y) {
+    for (int row = 0; row < image.height(); ++row) {
+        const int y = topDown ? row : image.height() - 1 - row;
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
             w.u8(static_cast<std::uint8_t>(qBlue(p)));

@@ -43,8 +43,8 @@ private:
 };
 
 std::uint32_t ColorRef(QRgb rgb);
-// A 24-bit bottom-up DIB (BITMAPINFOHEADER then rows) of image.
-QByteArray Dib24(const QImage& image);
+// A 24-bit DIB (BITMAPINFOHEADER then rows) of image, bottom row first unless topDown.
+QByteArray Dib24(const QImage& image, bool topDown = false);
 
 // Drawing calls in logical units, inside a window of logical units that maps onto a picture
 // of pixelSize pixels. Object handles are returned as the file will number them.

@@ -243,6 +243,176 @@ INSTANTIATE_TEST_SUITE_P(Metafile, SceneTest,
                                     std::get<1>(info.param).name;
                          });
 
+// ---- Every bitmap record ----
+
+// Red, green over blue, yellow.
+QImage Quadrants() {
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.setPixel(0, 0, kRed);
+    image.setPixel(1, 0, kGreen);
+    image.setPixel(0, 1, kBlue);
+    image.setPixel(1, 1, kYellow);
+    return image;
+}
+
+constexpr std::uint32_t kSrcCopy = 0x00CC0020;
+constexpr std::uint32_t kPatCopy = 0x00F00021;
+
+// Bitmap records draw into a 4 x 2 unit window, so a 2 x 2 bitmap copied unstretched covers
+// the left half of the picture.
+const QRect kSmallWindow(0, 0, 4, 2);
+
+struct BitmapCase {
+    const char* name;
+    Kind kind;
+    std::function<void(MetafileWriter&)> draw;
+    std::vector<Probe> probes;
+};
+
+void PrintTo(const BitmapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::vector<Probe> kLeftHalfQuadrants = {{0.125, 0.25, kRed},
+                                               {0.375, 0.25, kGreen},
+                                               {0.125, 0.75, kBlue},
+                                               {0.375, 0.75, kYellow},
+                                               {0.75, 0.5, kWhite}};
+
+// WMF bitmap parameters: raster operation, then 16-bit values in the record's order.
+QByteArray WmfBitmap(std::uint32_t rop, std::initializer_list<int> words, const QByteArray& dib,
+                     bool usage = false) {
+    test::ByteWriter p;
+    p.u32(rop);
+    if (usage)
+        p.u16(0); // DIB_RGB_COLORS
+    for (const int word : words)
+        p.i16(word);
+    p.bytes(dib);
+    return p.data();
+}
+
+// EMF bitmap records: bounds, then the fields, with the DIB right after them.
+QByteArray EmfBitmap(std::initializer_list<int> before, std::initializer_list<int> after,
+                     const QByteArray& dib, bool withBitmap = true) {
+    test::ByteWriter b;
+    for (int i = 0; i < 4; ++i)
+        b.i32(0);
+    for (const int v : before)
+        b.i32(v);
+    const int fixed = 8 + b.size() + 16 + int(after.size()) * 4;
+    b.u32(withBitmap ? fixed : 0);
+    b.u32(withBitmap ? 40 : 0);
+    b.u32(withBitmap ? fixed + 40 : 0);
+    b.u32(withBitmap ? dib.size() - 40 : 0);
+    for (const int v : after)
+        b.i32(v);
+    if (withBitmap)
+        b.bytes(dib);
+    return b.data();
+}
+
+WmfWriter& AsWmf(MetafileWriter& w) {
+    return static_cast<WmfWriter&>(w);
+}
+EmfWriter& AsEmf(MetafileWriter& w) {
+    return static_cast<EmfWriter&>(w);
+}
+
+const BitmapCase kBitmaps[] = {
+    {"WmfDibBitBlt", Kind::Wmf,
+     [](MetafileWriter& w) {
+         AsWmf(w).record(0x0940, WmfBitmap(kSrcCopy, {0, 0, 2, 2, 0, 0}, test::Dib24(Quadrants())));
+     },
+     kLeftHalfQuadrants},
+    {"WmfDibStretchBlt", Kind::Wmf,
+     [](MetafileWriter& w) {
+         AsWmf(w).record(
+             0x0B41, WmfBitmap(kSrcCopy, {2, 2, 0, 0, 2, 2, 0, 0}, test::Dib24(Quadrants(), true)));
+     },
+     kLeftHalfQuadrants},
+    {"WmfStretchDibSourceCountsFromTheBottom",
+     Kind::Wmf,
+     [](MetafileWriter& w) {
+         // The source's first row and column of a bottom-up bitmap: its lower left pixel.
+         AsWmf(w).record(
+             0x0F43, WmfBitmap(kSrcCopy, {1, 1, 0, 0, 2, 4, 0, 0}, test::Dib24(Quadrants()), true));
+     },
+     {{0.5, 0.5, kBlue}}},
+    {"WmfStretchDibTopDownSource",
+     Kind::Wmf,
+     [](MetafileWriter& w) {
+         AsWmf(w).record(0x0F43, WmfBitmap(kSrcCopy, {1, 1, 0, 0, 2, 4, 0, 0},
+                                           test::Dib24(Quadrants(), true), true));
+     },
+     {{0.5, 0.5, kRed}}},
+    {"WmfPatBltFillsWithTheBrush",
+     Kind::Wmf,
+     [](MetafileWriter& w) {
+         w.select(w.createBrush(0, kBlue));
+         AsWmf(w).record(0x061D, WmfBitmap(kPatCopy, {2, 2, 0, 0}, {}));
+     },
+     {{0.25, 0.5, kBlue}, {0.75, 0.5, kWhite}}},
+    {"WmfDibStretchBltWithoutBitmapFillsWithTheBrush",
+     Kind::Wmf,
+     [](MetafileWriter& w) {
+         w.select(w.createBrush(0, kBlue));
+         AsWmf(w).record(0x0B41, WmfBitmap(kPatCopy, {0, 2, 2, 0, 0, 2, 2, 0, 0}, {}));
+     },
+     {{0.25, 0.5, kBlue}, {0.75, 0.5, kWhite}}},
+    {"EmfBitBlt", Kind::Emf,
+     [](MetafileWriter& w) {
+         // Destination 0, 0, 2 x 2, SRCCOPY, source 0, 0, identity transform, colours.
+         test::ByteWriter xform;
+         AsEmf(w).record(76, EmfBitmap({0, 0, 2, 2, int(kSrcCopy), 0, 0, 0x3F800000, 0, 0,
+                                        0x3F800000, 0, 0, 0, 0},
+                                       {}, test::Dib24(Quadrants())));
+     },
+     kLeftHalfQuadrants},
+    {"EmfStretchBlt", Kind::Emf,
+     [](MetafileWriter& w) {
+         AsEmf(w).record(77, EmfBitmap({0, 0, 2, 2, int(kSrcCopy), 0, 0, 0x3F800000, 0, 0,
+                                        0x3F800000, 0, 0, 0, 0},
+                                       {2, 2}, test::Dib24(Quadrants(), true)));
+     },
+     kLeftHalfQuadrants},
+    {"EmfStretchDibitsSourceCountsFromTheBottom",
+     Kind::Emf,
+     [](MetafileWriter& w) {
+         AsEmf(w).record(
+             81, EmfBitmap({0, 0, 0, 0, 1, 1}, {0, int(kSrcCopy), 4, 2}, test::Dib24(Quadrants())));
+     },
+     {{0.5, 0.5, kBlue}}},
+    {"EmfBitBltWithoutBitmapFillsWithTheBrush",
+     Kind::Emf,
+     [](MetafileWriter& w) {
+         w.select(w.createBrush(0, kBlue));
+         AsEmf(w).record(76, EmfBitmap({0, 0, 2, 2, int(kPatCopy), 0, 0, 0x3F800000, 0, 0,
+                                        0x3F800000, 0, 0, 0, 0},
+                                       {}, {}, false));
+     },
+     {{0.25, 0.5, kBlue}, {0.75, 0.5, kWhite}}},
+};
+
+class BitmapRecordTest : public ::testing::TestWithParam<BitmapCase> {};
+
+TEST_P(BitmapRecordTest, LandsWhereItsRecordPutsIt) {
+    const BitmapCase& c = GetParam();
+    std::unique_ptr<MetafileWriter> writer;
+    if (c.kind == Kind::Wmf)
+        writer = std::make_unique<WmfWriter>(kSmallWindow, 2); // 4 units at 2 per inch: 192 px
+    else
+        writer = std::make_unique<EmfWriter>(kSmallWindow, kPictureSize);
+    writer->whiteBackground(kSmallWindow);
+    c.draw(*writer);
+    const QImage image = Play(Metafile::Parse(writer->finish()), kPictureSize);
+    for (const Probe& probe : c.probes)
+        EXPECT_EQ(At(image, probe.x, probe.y), probe.colour) << "at " << probe.x << ", " << probe.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Metafile, BitmapRecordTest, ::testing::ValuesIn(kBitmaps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Scaling into the target ----
 
 class PlayTest : public ::testing::TestWithParam<Kind> {
