@@ -444,87 +444,77 @@ void GdiCanvas::setPixel(QPointF point, QColor color) {
     painter().fillRect(QRectF(device, QSizeF(1, 1)), color);
 }
 
-void GdiCanvas::text(QPointF reference, const QString& text, const std::vector<QPointF>& advances,
-                     std::uint32_t options, const QRectF& rect) {
-    const QTransform t = toDevice();
-    const State& s = state_;
-    const bool updateCp = (s.textAlign & TA_UPDATECP) != 0;
-    if (updateCp)
-        reference = s.position;
-    if ((options & ETO_OPAQUE) && !pathOpen_ && !rect.isEmpty()) {
-        QPainter& p = painter();
-        p.setPen(Qt::NoPen);
-        p.setBrush(s.bkColor);
-        p.drawPath(t.map(RectPath(rect)));
-    }
-    if (text.isEmpty() || (options & ETO_GLYPH_INDEX))
-        return; // glyph indices name glyphs of a font we do not have
-    // Without a GUI application Qt has no fonts and ends the process on the first use.
-    if (!QGuiApplication::instance())
-        throw EOvError("Metafile text needs a QGuiApplication for its fonts");
-
-    const double xScale = Length(t.m11(), t.m12());
-    const double yScale = Length(t.m21(), t.m22());
-    if (xScale <= 0 || yScale <= 0)
-        return;
-
+QFont GdiCanvas::deviceFont(double yScale, double& em) const {
+    const LogFont& logFont = state_.font;
     QFont font;
-    if (!s.font.face.isEmpty())
-        font.setFamily(s.font.face);
-    font.setWeight(QFont::Weight(s.font.weight == 0 ? 400 : std::clamp(s.font.weight, 100, 900)));
-    font.setItalic(s.font.italic);
-    font.setUnderline(s.font.underline);
-    font.setStrikeOut(s.font.strikeOut);
+    if (!logFont.face.isEmpty())
+        font.setFamily(logFont.face);
+    font.setWeight(QFont::Weight(logFont.weight == 0 ? 400 : std::clamp(logFont.weight, 100, 900)));
+    font.setItalic(logFont.italic);
+    font.setUnderline(logFont.underline);
+    font.setStrikeOut(logFont.strikeOut);
     // The character height in device units: a positive logical height is the whole cell.
-    double em = s.font.height == 0 ? unitsPerMm_.height() * 25.4 / 6 // about 12 points
-                                   : std::abs(s.font.height) * yScale;
-    if (s.font.height > 0) {
+    em = logFont.height == 0 ? unitsPerMm_.height() * 25.4 / 6 // about 12 points
+                             : std::abs(logFont.height) * yScale;
+    if (logFont.height > 0) {
         font.setPixelSize(100);
         const QFontMetricsF cell(font);
         em *= 100 / (cell.ascent() + cell.descent());
     }
-    if (!std::isfinite(em) || em <= 0)
-        return;
     // Fonts are laid out at a sensible pixel size and scaled to the wanted one, so tiny and
     // huge device units draw the same as ordinary ones.
-    const int pixelSize = static_cast<int>(std::clamp(std::round(em), 32.0, 2048.0));
-    font.setPixelSize(pixelSize);
-    const double scale = em / pixelSize;
-    const QFontMetricsF metrics(font);
+    if (std::isfinite(em) && em > 0)
+        font.setPixelSize(static_cast<int>(std::clamp(std::round(em), 32.0, 2048.0)));
+    return font;
+}
+
+std::optional<GdiCanvas::TextLayout>
+GdiCanvas::layoutText(QPointF reference, const QString& text,
+                      const std::vector<QPointF>& advances) const {
+    const QTransform t = toDevice();
+    const double xScale = Length(t.m11(), t.m12());
+    const double yScale = Length(t.m21(), t.m22());
+    if (!(xScale > 0 && yScale > 0))
+        return std::nullopt;
+    double em = 0;
+    TextLayout layout{deviceFont(yScale, em), {}, {}, {}, 0};
+    if (!std::isfinite(em) || em <= 0)
+        return std::nullopt;
+    const double scale = em / layout.font.pixelSize();
+    const QFontMetricsF metrics(layout.font);
 
     // Per-character advances in font pixels along the baseline.
     std::vector<QPointF> steps;
-    double width = 0;
-    if (!advances.empty()) {
-        steps.reserve(advances.size());
-        for (const QPointF& a : advances) {
-            steps.emplace_back(a.x() * yScale / scale, a.y() * yScale / scale);
-            width += steps.back().x();
-        }
-    } else {
-        width = metrics.horizontalAdvance(text);
+    steps.reserve(advances.size());
+    for (const QPointF& a : advances) {
+        steps.emplace_back(a.x() * yScale / scale, a.y() * yScale / scale);
+        layout.width += steps.back().x();
     }
+    if (advances.empty())
+        layout.width = metrics.horizontalAdvance(text);
 
-    double angle = -s.font.escapement / 10.0;
+    double angle = -state_.font.escapement / 10.0;
     if (t.m12() != 0 || t.m21() != 0)
         angle += std::atan2(t.m12(), t.m11()) * 180 / M_PI;
     const QPointF anchor = t.map(reference);
-    const QTransform local = QTransform::fromScale(scale * xScale / yScale, scale) *
-                             QTransform().rotate(angle) *
-                             QTransform::fromTranslate(anchor.x(), anchor.y());
+    layout.toDevice = QTransform::fromScale(scale * xScale / yScale, scale) *
+                      QTransform().rotate(angle) *
+                      QTransform::fromTranslate(anchor.x(), anchor.y());
+    // Back in logical units, where the next text goes with TA_UPDATECP.
+    layout.advance = layout.width * scale / yScale;
 
     QPointF origin;
-    switch (s.textAlign & TA_HORIZONTAL_MASK) {
+    switch (state_.textAlign & TA_HORIZONTAL_MASK) {
     case TA_RIGHT:
-        origin.setX(-width);
+        origin.setX(-layout.width);
         break;
     case TA_CENTER:
-        origin.setX(-width / 2);
+        origin.setX(-layout.width / 2);
         break;
     default:
         break;
     }
-    switch (s.textAlign & TA_VERTICAL_MASK) {
+    switch (state_.textAlign & TA_VERTICAL_MASK) {
     case TA_BASELINE:
         break;
     case TA_BOTTOM:
@@ -534,51 +524,72 @@ void GdiCanvas::text(QPointF reference, const QString& text, const std::vector<Q
         origin.setY(metrics.ascent());
         break;
     }
+    layout.cell = QRectF(origin.x(), origin.y() - metrics.ascent(), layout.width,
+                         metrics.ascent() + metrics.descent());
 
-    // Glyphs one by one where the file places them, else the whole run.
-    std::vector<std::pair<QPointF, QString>> runs;
+    // Characters one by one where the file places them, else the whole run.
     if (steps.empty()) {
-        runs.emplace_back(origin, text);
-    } else {
-        QPointF at = origin;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-            runs.emplace_back(at, text.mid(i, pair ? 2 : 1));
-            for (qsizetype k = i; k <= i + (pair ? 1 : 0); ++k)
-                if (static_cast<std::size_t>(k) < steps.size())
-                    at += steps[static_cast<std::size_t>(k)];
-            if (pair)
-                ++i;
-        }
+        layout.runs.emplace_back(origin, text);
+        return layout;
     }
+    QPointF at = origin;
+    std::size_t unit = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        layout.runs.emplace_back(at, text.mid(i, length));
+        for (qsizetype k = 0; k < length; ++k, ++unit)
+            if (unit < steps.size())
+                at += steps[unit];
+        i += length;
+    }
+    return layout;
+}
+
+void GdiCanvas::text(QPointF reference, const QString& text, const std::vector<QPointF>& advances,
+                     std::uint32_t options, const QRectF& rect) {
+    const State& s = state_;
+    const bool updateCp = (s.textAlign & TA_UPDATECP) != 0;
+    if (updateCp)
+        reference = s.position;
+    const QPainterPath box = toDevice().map(RectPath(rect));
+    if ((options & ETO_OPAQUE) && !pathOpen_ && !rect.isEmpty()) {
+        QPainter& p = painter();
+        p.setPen(Qt::NoPen);
+        p.setBrush(s.bkColor);
+        p.drawPath(box);
+    }
+    if (text.isEmpty() || (options & ETO_GLYPH_INDEX))
+        return; // glyph indices name glyphs of a font we do not have
+    // Without a GUI application Qt has no fonts and ends the process on the first use.
+    if (!QGuiApplication::instance())
+        throw EOvError("Metafile text needs a QGuiApplication for its fonts");
+    const std::optional<TextLayout> layout = layoutText(reference, text, advances);
+    if (!layout)
+        return;
 
     if (pathOpen_) {
         QPainterPath outline;
-        for (const auto& [at, chars] : runs)
-            outline.addText(at, font, chars);
-        path_.addPath(local.map(outline));
+        for (const auto& [at, chars] : layout->runs)
+            outline.addText(at, layout->font, chars);
+        path_.addPath(layout->toDevice.map(outline));
         figureOpen_ = false;
     } else {
         std::optional<QPainterPath> clip = s.clip;
-        if (options & ETO_CLIPPED) {
-            const QPainterPath box = t.map(RectPath(rect));
+        if (options & ETO_CLIPPED)
             clip = clip ? clip->intersected(box) : box;
-        }
         QPainter& p = recorder_.painter(clip);
         p.save();
-        p.setTransform(local);
+        p.setTransform(layout->toDevice);
         if (s.bkMode == OPAQUE && !(options & ETO_OPAQUE))
-            p.fillRect(QRectF(origin.x(), origin.y() - metrics.ascent(), width,
-                              metrics.ascent() + metrics.descent()),
-                       s.bkColor);
-        p.setFont(font);
+            p.fillRect(layout->cell, s.bkColor);
+        p.setFont(layout->font);
         p.setPen(s.textColor);
-        for (const auto& [at, chars] : runs)
+        for (const auto& [at, chars] : layout->runs)
             p.drawText(at, chars);
         p.restore();
     }
     if (updateCp)
-        state_.position = reference + QPointF(width * scale / yScale, 0); // back in logical units
+        state_.position = reference + QPointF(layout->advance, 0);
 }
 
 void GdiCanvas::bitmap(const QImage& image, const QRectF& source, const QRectF& dest,

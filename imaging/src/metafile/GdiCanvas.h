@@ -8,6 +8,7 @@
 #include "metafile/ClippedPicture.h"
 #include "metafile/GdiObjects.h"
 
+#include <QFont>
 #include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -182,7 +184,21 @@ private:
         std::optional<QPainterPath> clip; // device units
     };
 
+    // Text laid out in font pixels, with the transform that places it in device units.
+    struct TextLayout {
+        QFont font;
+        QTransform toDevice;
+        std::vector<std::pair<QPointF, QString>> runs; // where each piece of text starts
+        QRectF cell;                                   // the background of the whole run
+        double width = 0;                              // font pixels
+        double advance = 0;                            // logical units
+    };
+
     QTransform toDevice() const;
+    // The selected font at a workable pixel size; em receives the wanted size in device units.
+    QFont deviceFont(double yScale, double& em) const;
+    std::optional<TextLayout> layoutText(QPointF reference, const QString& text,
+                                         const std::vector<QPointF>& advances) const;
     QPen devicePen(const QTransform& toDevice) const;
     QBrush deviceBrush() const;
     // Maps a shape to device units and either adds it to the open path or paints it.

@@ -363,7 +363,6 @@ const BitmapCase kBitmaps[] = {
     {"EmfBitBlt", Kind::Emf,
      [](MetafileWriter& w) {
          // Destination 0, 0, 2 x 2, SRCCOPY, source 0, 0, identity transform, colours.
-         test::ByteWriter xform;
          AsEmf(w).record(76, EmfBitmap({0, 0, 2, 2, int(kSrcCopy), 0, 0, 0x3F800000, 0, 0,
                                         0x3F800000, 0, 0, 0, 0},
                                        {}, test::Dib24(Quadrants())));
