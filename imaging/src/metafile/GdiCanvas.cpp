@@ -567,11 +567,14 @@ void GdiCanvas::text(QPointF reference, const QString& text, const std::vector<Q
     if (!layout)
         return;
 
+    // Text is kept as glyph outlines: Qt's glyph cache can fail (and crash) under the
+    // lopsided scales that a file's mapping or a stretched target may give.
+    QPainterPath outline;
+    for (const auto& [at, chars] : layout->runs)
+        outline.addText(at, layout->font, chars);
+    const QPainterPath glyphs = layout->toDevice.map(outline);
     if (pathOpen_) {
-        QPainterPath outline;
-        for (const auto& [at, chars] : layout->runs)
-            outline.addText(at, layout->font, chars);
-        path_.addPath(layout->toDevice.map(outline));
+        path_.addPath(glyphs);
         figureOpen_ = false;
     } else {
         std::optional<QPainterPath> clip = s.clip;
@@ -579,13 +582,14 @@ void GdiCanvas::text(QPointF reference, const QString& text, const std::vector<Q
             clip = clip ? clip->intersected(box) : box;
         QPainter& p = recorder_.painter(clip);
         p.save();
-        p.setTransform(layout->toDevice);
-        if (s.bkMode == OPAQUE && !(options & ETO_OPAQUE))
-            p.fillRect(layout->cell, s.bkColor);
-        p.setFont(layout->font);
-        p.setPen(s.textColor);
-        for (const auto& [at, chars] : layout->runs)
-            p.drawText(at, chars);
+        p.setPen(Qt::NoPen);
+        if (s.bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
+            p.setBrush(s.bkColor);
+            p.drawPath(layout->toDevice.map(RectPath(layout->cell)));
+        }
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setBrush(s.textColor);
+        p.drawPath(glyphs);
         p.restore();
     }
     if (updateCp)

@@ -105,7 +105,8 @@ int WmfWriter::createBrush(int style, QRgb color) {
     return allocate();
 }
 
-int WmfWriter::createFont(int height, int weight, bool italic, const QString& face) {
+int WmfWriter::createFont(int height, int weight, bool italic, const QString& face,
+                          bool underline) {
     ByteWriter p;
     p.i16(height);
     p.i16(0); // width
@@ -113,7 +114,7 @@ int WmfWriter::createFont(int height, int weight, bool italic, const QString& fa
     p.i16(0); // orientation
     p.i16(weight);
     p.u8(italic ? 1 : 0);
-    p.u8(0); // underline
+    p.u8(underline ? 1 : 0);
     p.u8(0); // strike-out
     p.u8(0); // ANSI charset
     p.u32(0);
@@ -296,7 +297,8 @@ int EmfWriter::createBrush(int style, QRgb color) {
     return handle;
 }
 
-int EmfWriter::createFont(int height, int weight, bool italic, const QString& face) {
+int EmfWriter::createFont(int height, int weight, bool italic, const QString& face,
+                          bool underline) {
     const int handle = nextHandle_++;
     ByteWriter b;
     b.i32(handle);
@@ -306,8 +308,8 @@ int EmfWriter::createFont(int height, int weight, bool italic, const QString& fa
     b.i32(0); // orientation
     b.i32(weight);
     b.u8(italic ? 1 : 0);
-    b.u8(0);
-    b.u8(0);
+    b.u8(underline ? 1 : 0);
+    b.u8(0); // strike-out
     b.u8(1); // DEFAULT_CHARSET
     b.u32(0);
     for (int i = 0; i < 32; ++i)

@@ -54,7 +54,8 @@ public:
 
     virtual int createPen(int style, int width, QRgb color) = 0;
     virtual int createBrush(int style, QRgb color) = 0;
-    virtual int createFont(int height, int weight, bool italic, const QString& face) = 0;
+    virtual int createFont(int height, int weight, bool italic, const QString& face,
+                           bool underline = false) = 0;
     virtual void select(int handle) = 0;
     virtual void deleteObject(int handle) = 0;
     virtual void saveDC() = 0;
@@ -90,7 +91,8 @@ public:
 
     int createPen(int style, int width, QRgb color) override;
     int createBrush(int style, QRgb color) override;
-    int createFont(int height, int weight, bool italic, const QString& face) override;
+    int createFont(int height, int weight, bool italic, const QString& face,
+                   bool underline = false) override;
     void select(int handle) override { record(0x012D, {handle}); }
     void deleteObject(int handle) override;
     void saveDC() override { record(0x001E, {}); }
@@ -145,7 +147,8 @@ public:
 
     int createPen(int style, int width, QRgb color) override;
     int createBrush(int style, QRgb color) override;
-    int createFont(int height, int weight, bool italic, const QString& face) override;
+    int createFont(int height, int weight, bool italic, const QString& face,
+                   bool underline = false) override;
     void select(int handle) override { record(37, {handle}); }
     void deleteObject(int handle) override { record(40, {handle}); }
     void saveDC() override { record(33, {}); }

@@ -333,6 +333,20 @@ TEST_P(PlayableFileTest, StillShowsTheRectangle) {
 INSTANTIATE_TEST_SUITE_P(Metafile, PlayableFileTest, ::testing::ValuesIn(kPlayable),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Lopsided mappings and targets once made Qt's glyph cache fail and crash while drawing text.
+TEST(MetafileText, PlaysUnderLopsidedScales) {
+    for (const float xScale : {1.0f, 8.0f, 33.0f, 100.0f, 400.0f}) {
+        EmfWriter w(kWindow, kPictureSize);
+        w.whiteBackground(kWindow);
+        w.setWorldTransform(xScale, 0.02f, 0, 0.1f, 0, 0);
+        w.select(w.createFont(-150, 400, false, "DejaVu Sans"));
+        w.textOut({0, 300}, "Ov");
+        const Metafile metafile = Metafile::Parse(w.finish());
+        for (const QSize size : {QSize(64, 32), QSize(2000, 4), QSize(4, 300), QSize(200, 100)})
+            Play(metafile, size);
+    }
+}
+
 // ---- Every byte changed, every length cut ----
 
 // A file that uses most kinds of record: objects, text, polygons, a bitmap, the stack.

@@ -524,6 +524,25 @@ TEST_P(TextTest, OpaqueModeFillsTheTextCell) {
     EXPECT_GT(DarkPixels(image, QRectF(0.1, 0.2, 0.4, 0.32)), 100);
 }
 
+TEST_P(TextTest, UnderlineRunsUnderTheGapBetweenWords) {
+    const QRectF gap(0.17, 0.4, 0.06, 0.2);
+    for (const bool underline : {false, true}) {
+        const QImage image =
+            Play(Build(GetParam(),
+                       [&](MetafileWriter& w) {
+                           w.select(w.createFont(-150, 400, false, "DejaVu Sans", underline));
+                           w.setBkMode(1);
+                           w.textOut({100, 100}, "I    I");
+                       }),
+                 kPictureSize * 2);
+        EXPECT_GT(DarkPixels(image, QRectF(0.1, 0.2, 0.06, 0.3)), 20); // the first I
+        if (underline)
+            EXPECT_GT(DarkPixels(image, gap), 5);
+        else
+            EXPECT_EQ(DarkPixels(image, gap), 0);
+    }
+}
+
 TEST_P(TextTest, ScalesWithTheTarget) {
     const Metafile metafile = Build(GetParam(), [](MetafileWriter& w) {
         w.select(w.createFont(-150, 400, false, "DejaVu Sans"));
