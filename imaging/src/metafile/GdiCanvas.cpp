@@ -1,11 +1,7 @@
 #include "metafile/GdiCanvas.h"
 
-#include "graphics/OvErrors.h"
 #include "metafile/RecordReader.h"
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -444,107 +440,6 @@ void GdiCanvas::setPixel(QPointF point, QColor color) {
     painter().fillRect(QRectF(device, QSizeF(1, 1)), color);
 }
 
-QFont GdiCanvas::deviceFont(double yScale, double& em) const {
-    const LogFont& logFont = state_.font;
-    QFont font;
-    if (!logFont.face.isEmpty())
-        font.setFamily(logFont.face);
-    font.setWeight(QFont::Weight(logFont.weight == 0 ? 400 : std::clamp(logFont.weight, 100, 900)));
-    font.setItalic(logFont.italic);
-    font.setUnderline(logFont.underline);
-    font.setStrikeOut(logFont.strikeOut);
-    // The character height in device units: a positive logical height is the whole cell.
-    em = logFont.height == 0 ? unitsPerMm_.height() * 25.4 / 6 // about 12 points
-                             : std::abs(logFont.height) * yScale;
-    if (logFont.height > 0) {
-        font.setPixelSize(100);
-        const QFontMetricsF cell(font);
-        em *= 100 / (cell.ascent() + cell.descent());
-    }
-    // Fonts are laid out at a sensible pixel size and scaled to the wanted one, so tiny and
-    // huge device units draw the same as ordinary ones.
-    if (std::isfinite(em) && em > 0)
-        font.setPixelSize(static_cast<int>(std::clamp(std::round(em), 32.0, 2048.0)));
-    return font;
-}
-
-std::optional<GdiCanvas::TextLayout>
-GdiCanvas::layoutText(QPointF reference, const QString& text,
-                      const std::vector<QPointF>& advances) const {
-    const QTransform t = toDevice();
-    const double xScale = Length(t.m11(), t.m12());
-    const double yScale = Length(t.m21(), t.m22());
-    if (!(xScale > 0 && yScale > 0))
-        return std::nullopt;
-    double em = 0;
-    TextLayout layout{deviceFont(yScale, em), {}, {}, {}, 0};
-    if (!std::isfinite(em) || em <= 0)
-        return std::nullopt;
-    const double scale = em / layout.font.pixelSize();
-    const QFontMetricsF metrics(layout.font);
-
-    // Per-character advances in font pixels along the baseline.
-    std::vector<QPointF> steps;
-    steps.reserve(advances.size());
-    for (const QPointF& a : advances) {
-        steps.emplace_back(a.x() * yScale / scale, a.y() * yScale / scale);
-        layout.width += steps.back().x();
-    }
-    if (advances.empty())
-        layout.width = metrics.horizontalAdvance(text);
-
-    double angle = -state_.font.escapement / 10.0;
-    if (t.m12() != 0 || t.m21() != 0)
-        angle += std::atan2(t.m12(), t.m11()) * 180 / M_PI;
-    const QPointF anchor = t.map(reference);
-    layout.toDevice = QTransform::fromScale(scale * xScale / yScale, scale) *
-                      QTransform().rotate(angle) *
-                      QTransform::fromTranslate(anchor.x(), anchor.y());
-    // Back in logical units, where the next text goes with TA_UPDATECP.
-    layout.advance = layout.width * scale / yScale;
-
-    QPointF origin;
-    switch (state_.textAlign & TA_HORIZONTAL_MASK) {
-    case TA_RIGHT:
-        origin.setX(-layout.width);
-        break;
-    case TA_CENTER:
-        origin.setX(-layout.width / 2);
-        break;
-    default:
-        break;
-    }
-    switch (state_.textAlign & TA_VERTICAL_MASK) {
-    case TA_BASELINE:
-        break;
-    case TA_BOTTOM:
-        origin.setY(-metrics.descent());
-        break;
-    default:
-        origin.setY(metrics.ascent());
-        break;
-    }
-    layout.cell = QRectF(origin.x(), origin.y() - metrics.ascent(), layout.width,
-                         metrics.ascent() + metrics.descent());
-
-    // Characters one by one where the file places them, else the whole run.
-    if (steps.empty()) {
-        layout.runs.emplace_back(origin, text);
-        return layout;
-    }
-    QPointF at = origin;
-    std::size_t unit = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        layout.runs.emplace_back(at, text.mid(i, length));
-        for (qsizetype k = 0; k < length; ++k, ++unit)
-            if (unit < steps.size())
-                at += steps[unit];
-        i += length;
-    }
-    return layout;
-}
-
 void GdiCanvas::text(QPointF reference, const QString& text, const std::vector<QPointF>& advances,
                      std::uint32_t options, const QRectF& rect) {
     const State& s = state_;
@@ -560,21 +455,15 @@ void GdiCanvas::text(QPointF reference, const QString& text, const std::vector<Q
     }
     if (text.isEmpty() || (options & ETO_GLYPH_INDEX))
         return; // glyph indices name glyphs of a font we do not have
-    // Without a GUI application Qt has no fonts and ends the process on the first use.
-    if (!QGuiApplication::instance())
-        throw EOvError("Metafile text needs a QGuiApplication for its fonts");
-    const std::optional<TextLayout> layout = layoutText(reference, text, advances);
-    if (!layout)
+    // 12 points when the font leaves its height to the device.
+    const double defaultEm = unitsPerMm_.height() * 25.4 / 6;
+    const std::optional<PlacedText> placed =
+        PlaceText(s.font, s.textAlign, toDevice(), defaultEm, reference, text, advances);
+    if (!placed)
         return;
 
-    // Text is kept as glyph outlines: Qt's glyph cache can fail (and crash) under the
-    // lopsided scales that a file's mapping or a stretched target may give.
-    QPainterPath outline;
-    for (const auto& [at, chars] : layout->runs)
-        outline.addText(at, layout->font, chars);
-    const QPainterPath glyphs = layout->toDevice.map(outline);
     if (pathOpen_) {
-        path_.addPath(glyphs);
+        path_.addPath(placed->glyphs);
         figureOpen_ = false;
     } else {
         std::optional<QPainterPath> clip = s.clip;
@@ -585,15 +474,15 @@ void GdiCanvas::text(QPointF reference, const QString& text, const std::vector<Q
         p.setPen(Qt::NoPen);
         if (s.bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
             p.setBrush(s.bkColor);
-            p.drawPath(layout->toDevice.map(RectPath(layout->cell)));
+            p.drawPath(placed->cell);
         }
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setBrush(s.textColor);
-        p.drawPath(glyphs);
+        p.drawPath(placed->glyphs);
         p.restore();
     }
     if (updateCp)
-        state_.position = reference + QPointF(layout->advance, 0);
+        state_.position = reference + QPointF(placed->advance, 0);
 }
 
 void GdiCanvas::bitmap(const QImage& image, const QRectF& source, const QRectF& dest,

@@ -7,8 +7,8 @@
 
 #include "metafile/ClippedPicture.h"
 #include "metafile/GdiObjects.h"
+#include "metafile/GdiText.h"
 
-#include <QFont>
 #include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 class QPainter;
@@ -37,16 +36,6 @@ enum MapMode : std::uint32_t {
 
 enum BkMode : std::uint32_t { TRANSPARENT = 1, OPAQUE = 2 };
 enum PolyFillMode : std::uint32_t { ALTERNATE = 1, WINDING = 2 };
-
-enum TextAlign : std::uint32_t {
-    TA_UPDATECP = 1,
-    TA_RIGHT = 2,
-    TA_CENTER = 6,
-    TA_HORIZONTAL_MASK = 6,
-    TA_BOTTOM = 8,
-    TA_BASELINE = 24,
-    TA_VERTICAL_MASK = 24,
-};
 
 enum TextOutOption : std::uint32_t {
     ETO_OPAQUE = 0x2,
@@ -184,21 +173,7 @@ private:
         std::optional<QPainterPath> clip; // device units
     };
 
-    // Text laid out in font pixels, with the transform that places it in device units.
-    struct TextLayout {
-        QFont font;
-        QTransform toDevice;
-        std::vector<std::pair<QPointF, QString>> runs; // where each piece of text starts
-        QRectF cell;                                   // the background of the whole run
-        double width = 0;                              // font pixels
-        double advance = 0;                            // logical units
-    };
-
     QTransform toDevice() const;
-    // The selected font at a workable pixel size; em receives the wanted size in device units.
-    QFont deviceFont(double yScale, double& em) const;
-    std::optional<TextLayout> layoutText(QPointF reference, const QString& text,
-                                         const std::vector<QPointF>& advances) const;
     QPen devicePen(const QTransform& toDevice) const;
     QBrush deviceBrush() const;
     // Maps a shape to device units and either adds it to the open path or paints it.
