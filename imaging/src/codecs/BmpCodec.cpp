@@ -17,8 +17,12 @@ constexpr qsizetype kInfoHeaderSize = 40;
 // 96 dots per inch, the screen resolution the bitmaps are made at.
 constexpr quint32 kPixelsPerMetre = 3780;
 
-void Put16(char* p, quint16 v) { qToLittleEndian(v, p); }
-void Put32(char* p, quint32 v) { qToLittleEndian(v, p); }
+void Put16(char* p, quint16 v) {
+    qToLittleEndian(v, p);
+}
+void Put32(char* p, quint32 v) {
+    qToLittleEndian(v, p);
+}
 
 } // namespace
 

@@ -14,10 +14,16 @@ namespace {
 
 constexpr QRgb kBlack = 0xFF000000;
 
-std::uint32_t Le32(const char* p) { return qFromLittleEndian<quint32>(p); }
-std::uint16_t Le16(const char* p) { return qFromLittleEndian<quint16>(p); }
+std::uint32_t Le32(const char* p) {
+    return qFromLittleEndian<quint32>(p);
+}
+std::uint16_t Le16(const char* p) {
+    return qFromLittleEndian<quint16>(p);
+}
 
-void Refuse(const std::string& message) { throw EPictureFile(message); }
+void Refuse(const std::string& message) {
+    throw EPictureFile(message);
+}
 
 void Need(QByteArrayView data, qsizetype end, const char* what) {
     if (end > data.size()) {
@@ -146,7 +152,8 @@ void DecodeRows(const DibLayout& l, QByteArrayView bits, QImage& image, bool kee
 }
 
 // Run-length encoded pixels (8 or 4 bits). Rows are counted in file order; pixels that the
-// data skips stay black. A run or offset beyond the picture is damage, not something to clip.
+// data skips stay black. Encoders commonly run on into the row's padding, so pixels past the
+// right edge are dropped; data that goes past the last row is damage.
 void DecodeRle(const DibLayout& l, QByteArrayView data, QImage& image) {
     const auto* d = reinterpret_cast<const uchar*>(data.data());
     const qsizetype size = data.size();
@@ -154,18 +161,19 @@ void DecodeRle(const DibLayout& l, QByteArrayView data, QImage& image) {
     image.fill(kBlack);
 
     qsizetype p = 0;
-    int x = 0;
+    qsizetype x = 0;
     int y = 0;
-    auto row = [&] {
-        return reinterpret_cast<QRgb*>(image.scanLine(l.topDown ? y : l.rows - 1 - y));
-    };
-    auto checkRun = [&](int count) {
+    auto startRun = [&] {
         if (y >= l.rows) {
             Refuse("Bitmap RLE data goes past the last row");
         }
-        if (x + count > l.width) {
-            Refuse("Bitmap RLE run goes past the end of row " + std::to_string(y));
+        return reinterpret_cast<QRgb*>(image.scanLine(l.topDown ? y : l.rows - 1 - y));
+    };
+    auto put = [&](QRgb* row, int index) {
+        if (x < l.width) {
+            row[x] = l.palette[index];
         }
+        ++x;
     };
     for (;;) {
         if (p + 2 > size) {
@@ -178,11 +186,9 @@ void DecodeRle(const DibLayout& l, QByteArrayView data, QImage& image) {
         const int code = d[p + 1];
         p += 2;
         if (count > 0) {
-            checkRun(count);
-            QRgb* dst = row();
+            QRgb* row = startRun();
             for (int i = 0; i < count; ++i) {
-                const int index = fourBits ? ((i & 1) ? code & 0x0F : code >> 4) : code;
-                dst[x++] = l.palette[index];
+                put(row, fourBits ? ((i & 1) ? code & 0x0F : code >> 4) : code);
             }
         } else if (code == 0) { // end of row
             x = 0;
@@ -198,20 +204,18 @@ void DecodeRle(const DibLayout& l, QByteArrayView data, QImage& image) {
             x += d[p];
             y += d[p + 1];
             p += 2;
-            if (x > l.width || y > l.rows) {
-                Refuse("Bitmap RLE offset goes past the end of the picture");
+            if (y > l.rows) {
+                Refuse("Bitmap RLE offset goes past the last row");
             }
         } else { // a literal run of `code` pixels, padded to 16 bits
-            checkRun(code);
+            QRgb* row = startRun();
             const qsizetype bytes = fourBits ? (code + 1) / 2 : code;
             if (p + bytes > size) {
                 Refuse("Bitmap RLE data is truncated");
             }
-            QRgb* dst = row();
             for (int i = 0; i < code; ++i) {
-                const int index = fourBits ? ((i & 1) ? d[p + i / 2] & 0x0F : d[p + i / 2] >> 4)
-                                           : d[p + i];
-                dst[x++] = l.palette[index];
+                const uchar b = d[p + (fourBits ? i / 2 : i)];
+                put(row, fourBits ? ((i & 1) ? b & 0x0F : b >> 4) : b);
             }
             p += bytes + (bytes & 1);
         }

@@ -17,10 +17,12 @@ constexpr qsizetype kEntrySize = 16;
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr qsizetype kPngSignatureSize = 8;
 
-[[noreturn]] void Refuse(const std::string& message) { throw EPictureFile(message); }
+[[noreturn]] void Refuse(const std::string& message) {
+    throw EPictureFile(message);
+}
 
 struct IconEntry {
-    int width;  // as the directory says (0 stands for 256)
+    int width; // as the directory says (0 stands for 256)
     int height;
     int bitCount;
     qsizetype offset;
@@ -104,7 +106,8 @@ void ApplyMask(QImage& image, const dib::DibLayout& layout, QByteArrayView mask)
     const qsizetype stride = dib::DibStride(layout.width, 1);
     for (int y = 0; y < layout.rows; ++y) {
         const auto* bits = reinterpret_cast<const uchar*>(mask.data()) + y * stride;
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(layout.topDown ? y : layout.rows - 1 - y));
+        auto* line =
+            reinterpret_cast<QRgb*>(image.scanLine(layout.topDown ? y : layout.rows - 1 - y));
         for (int x = 0; x < layout.width; ++x) {
             const bool transparent = (bits[x >> 3] >> (7 - (x & 7))) & 1;
             line[x] = transparent ? line[x] & 0x00FFFFFF : line[x] | 0xFF000000;

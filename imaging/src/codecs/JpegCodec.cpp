@@ -39,22 +39,23 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     bool tooManyScans;
-    // A file that ends early is refused while pixels are still missing; once every row is
-    // decoded, a missing end-of-image marker costs nothing.
-    bool endOfFileIsFatal;
 };
 
-ErrorManager* Errors(j_common_ptr cinfo) { return reinterpret_cast<ErrorManager*>(cinfo->err); }
+ErrorManager* Errors(j_common_ptr cinfo) {
+    return reinterpret_cast<ErrorManager*>(cinfo->err);
+}
 
-[[noreturn]] void JumpBack(j_common_ptr cinfo) { std::longjmp(Errors(cinfo)->jump, 1); }
+[[noreturn]] void JumpBack(j_common_ptr cinfo) {
+    std::longjmp(Errors(cinfo)->jump, 1);
+}
 
 void EmitMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) {
         return; // trace messages
     }
     // Warnings are damaged data that libjpeg works around, except the end of the data: it
-    // would fill the rest of the picture with grey and call that a success.
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF && Errors(cinfo)->endOfFileIsFatal) {
+    // would fill the rest of the picture with grey and call a truncated file a success.
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
         cinfo->err->error_exit(cinfo);
     }
     ++cinfo->err->num_warnings;
@@ -78,7 +79,6 @@ void InitErrors(ErrorManager& errors) {
     errors.pub.emit_message = EmitMessage;
     errors.pub.output_message = OutputNothing;
     errors.tooManyScans = false;
-    errors.endOfFileIsFatal = true;
 }
 
 [[noreturn]] void Refuse(const ErrorManager& errors) {
@@ -155,7 +155,6 @@ bool GuardedDecompress(jpeg_decompress_struct* info, ErrorManager* errors, JSAMP
         jpeg_read_scanlines(info, rows + info->output_scanline,
                             info->output_height - info->output_scanline);
     }
-    errors->endOfFileIsFatal = false;
     jpeg_finish_decompress(info);
     return true;
 }
@@ -199,6 +198,7 @@ public:
         if (!GuardedCreateDecompress(&info_, &errors_,
                                      reinterpret_cast<const unsigned char*>(file.constData()),
                                      static_cast<unsigned long>(file.size()))) {
+            jpeg_destroy_decompress(&info_); // a throwing constructor gets no destructor
             Refuse(errors_);
         }
         progress_.progress_monitor = CountScans;
@@ -233,6 +233,7 @@ public:
         InitErrors(errors_);
         info_.err = &errors_.pub;
         if (!GuardedCreateCompress(&info_, &errors_)) {
+            jpeg_destroy_compress(&info_); // a throwing constructor gets no destructor
             Refuse(errors_);
         }
         destination_.capacity = initialCapacity;

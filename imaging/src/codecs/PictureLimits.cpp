@@ -17,8 +17,7 @@ void CheckPictureSize(const char* kind, long long width, long long height) {
     if (width <= 0 || height <= 0) {
         throw EPictureFile(std::string(kind) + " has no pixels (" + SizeText(width, height) + ")");
     }
-    if (width > kMaxPictureSide || height > kMaxPictureSide ||
-        width * height > kMaxPicturePixels) {
+    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
         throw EPictureFile(std::string(kind) + " is too large (" + SizeText(width, height) + ")");
     }
 }
