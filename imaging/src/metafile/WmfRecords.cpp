@@ -13,7 +13,6 @@ namespace ov::metafile {
 namespace {
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
-constexpr std::size_t kPlaceableSize = 22;
 constexpr std::size_t kHeaderSize = 18;
 
 enum WmfFunction : std::uint16_t {
