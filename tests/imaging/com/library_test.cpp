@@ -18,6 +18,10 @@ inline void PrintTo(const GUID& guid, std::ostream* os) {
 
 namespace {
 
+// A class identifier that the library does not serve.
+constexpr CLSID kUnservedClass{
+    0x5D1C7B62, 0x1E0A, 0x4C3B, {0x9F, 0x21, 0x6A, 0x0D, 0x3E, 0x44, 0x71, 0x08}};
+
 std::string RealPath(const char* path) {
     char resolved[PATH_MAX];
     return realpath(path, resolved) ? resolved : "";
@@ -182,8 +186,8 @@ TEST_F(Library, FallsBackToTheGivenLibrary) {
     ASSERT_EQ(loader.create(CLSID_OvRectX, rect), S_OK) << "a stale entry is passed over";
     ComPtr<IOvGraphicX> graphic;
     ASSERT_EQ(loader.create("OvAPI.OvGraphicX", graphic), S_OK) << "known without an entry";
-    ComPtr<IOvImageX> control;
-    EXPECT_EQ(loader.create(CLSID_OvImageX, control), CLASS_E_CLASSNOTAVAILABLE);
+    ComPtr<IUnknown> unserved;
+    EXPECT_EQ(loader.create(kUnservedClass, unserved), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(loader.create("Nobody.Else", graphic), REGDB_E_CLASSNOTREG);
 }
 
@@ -203,7 +207,7 @@ TEST_F(Library, ClassObjectsAndErrorInfoExports) {
     ASSERT_TRUE(getClassObject && canUnloadNow && getErrorInfo && setErrorInfo);
 
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(getClassObject(CLSID_OvImageX, IClassFactory::iid, &object),
+    EXPECT_EQ(getClassObject(kUnservedClass, IClassFactory::iid, &object),
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(getClassObject(CLSID_OvRectX, IDispatch::iid, &object), E_NOINTERFACE);

@@ -43,10 +43,11 @@ struct ServedClass {
     const char* description;
 };
 
-TEST_F(Factories, ServeTheThreeObjectClassesInRegistrationOrder) {
+TEST_F(Factories, ServeTheFourClassesInRegistrationOrder) {
     const std::vector<ServedClass> expected = {
         {&CLSID_OvRectX, &IOvRectX::iid, "OvAPI.OvRectX", "OvRectX Object"},
         {&CLSID_OvGraphicX, &IOvGraphicX::iid, "OvAPI.OvGraphicX", "OvImageX Object"},
+        {&CLSID_OvImageX, &IOvImageX::iid, "OvAPI.OvImageX", "OvImageX Control"},
         {&CLSID_OvTextX, &IOvTextX::iid, "OvAPI.OvTextX", "OvTextX Object"},
     };
     const auto factories = ov::com::ClassFactories();
@@ -58,7 +59,8 @@ TEST_F(Factories, ServeTheThreeObjectClassesInRegistrationOrder) {
         EXPECT_EQ(*info.defaultIid, *expected[i].iid);
         EXPECT_STREQ(info.progId, expected[i].progId);
         EXPECT_STREQ(info.description, expected[i].description);
-        EXPECT_EQ(factories[i].control(), nullptr);
+        // Only the control has the control's registry entries.
+        EXPECT_EQ(factories[i].control() != nullptr, *expected[i].clsid == CLSID_OvImageX);
 
         ComPtr<IClassFactory> factory = factoryOf(*expected[i].clsid);
         ComPtr<IDispatch> object;
@@ -67,7 +69,6 @@ TEST_F(Factories, ServeTheThreeObjectClassesInRegistrationOrder) {
         ASSERT_EQ(factory->CreateInstance(nullptr, IDispatch::iid, another.putVoid()), S_OK);
         EXPECT_NE(object.get(), another.get()) << "a new object for every request";
     }
-    EXPECT_EQ(FindClassFactory(CLSID_OvImageX), nullptr) << "the control is not served yet";
 }
 
 TEST_F(Factories, RefuseAggregationAndUnknownInterfacesWithoutLeaking) {
