@@ -11,6 +11,7 @@
 
 #include "codecs/Codecs.h"
 #include "graphics/ColorString.h"
+#include "graphics/FileIO.h"
 #include "graphics/PictureOps.h"
 
 #include <QDir>
@@ -314,6 +315,17 @@ int main(int argc, char** argv) {
                 Median(offAir.steps[OffAirStep]) / 27);
     std::printf("  %-28s %10lld %10lld\n", "saved bytes", offAir.savedBytes, live.savedBytes);
     std::printf("  %-28s %10lu %10lu\n", "bare encode bytes", offAir.bareBytes, live.bareBytes);
+    // The load step in its two parts.
+    std::vector<double> reads, decodes;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = Clock::now();
+        const QByteArray file = ov::ReadWholeFile(bitmapPath);
+        const auto read = Clock::now();
+        const QImage decoded = ov::DecodeBmp(file);
+        reads.push_back(Ms(read - start));
+        decodes.push_back(Ms(Clock::now() - read));
+    }
+    std::printf("  load = read the file %.3f + decode %.3f\n", Median(reads), Median(decodes));
     std::printf("save / bare libjpeg encode (median of per-round ratios, target <= 1.05): "
                 "off-air %.3f, live %.3f\n",
                 Median(offAir.saveOverBare), Median(live.saveOverBare));
