@@ -8,6 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
     libjpeg62-turbo-dev libv4l-dev libxi-dev libx11-dev
+    libxtst-dev
     libgtest-dev libgmock-dev
     fonts-dejavu-core
     # running without a display, screenshots
