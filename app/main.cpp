@@ -2,6 +2,7 @@
 
 #include "Form1.h"
 #include "QuitOnSignal.h"
+#include "capture/Libv4l2DeviceIo.h"
 #include "capture/ProgramFolder.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@ int main(int argc, char** argv) {
     // Closing the window runs the shutdown sequence; the program ends with it.
     app.setQuitOnLastWindowClosed(true);
 
-    ovshell::Form1 form(ov::ProgramFolder());
+    ovshell::Form1 form(ov::ProgramFolder(),
+                        QCoreApplication::applicationDirPath() + QStringLiteral("/libOvAPI.so"),
+                        std::make_unique<ov::Libv4l2DeviceIo>());
     // SIGTERM and SIGINT close the window like the quit button, so settings are always saved.
     ovshell::QuitOnSignal quit(&form);
     form.show();

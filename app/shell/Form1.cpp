@@ -4,9 +4,18 @@
 #include "ConfigINI.h"
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
+#include "capture/BroadcastControls.h"
 #include "capture/BroadcastRate.h"
+#include "capture/CaptureActions.h"
+#include "capture/CaptureService.h"
+#include "capture/DeviceIo.h"
+#include "capture/FramePipeline.h"
+#include "capture/IdleMonitor.h"
+#include "capture/InputActivity.h"
+#include "capture/PreviewWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
@@ -55,8 +64,10 @@ DialogColor ButtonColor(const QPushButton* button) {
 
 } // namespace
 
-Form1::Form1(const QString& programFolder, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), programFolder_(programFolder) {
+Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
+             std::unique_ptr<ov::DeviceIo> deviceIo, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), programFolder_(programFolder),
+      loader_(imagingLibrary.toStdString()), deviceIo_(std::move(deviceIo)) {
     setObjectName(QStringLiteral("Form1"));
     ui_ = BuildForm1Ui(*this);
 
@@ -98,10 +109,59 @@ Form1::Form1(const QString& programFolder, QWidget* parent)
     connect(ui_.txtWebCamWelcomeMessage, &QTextEdit::cursorPositionChanged, this, keepWhite);
     keepWhite();
 
+    capture_ = std::make_unique<ov::CaptureService>(*deviceIo_);
+    capture_->SetErrorCallback(
+        [this](int number, const QString& text) { ov::ShowCaptureError(*this, number, text); });
+    CreateFrameGraphic();
+    WireBroadcast();
+
     Load();
 }
 
 Form1::~Form1() = default;
+
+ov::BroadcastActions& Form1::broadcast() {
+    return *broadcast_;
+}
+
+void Form1::CreateFrameGraphic() {
+    if (FAILED(loader_.create(CLSID_OvGraphicX, FrameGraphic_)))
+        qWarning("The imaging library is missing (%s): no pictures will be made.",
+                 loader_.lastError().c_str());
+}
+
+void Form1::WireBroadcast() {
+    const auto& options = ui_.pnlOptions->controls();
+    pipeline_ = std::make_unique<ov::FramePipeline>(
+        state_, FrameGraphic_, *capture_,
+        ov::FramePipelineControls{ui_.txtVidCaption, options.chkDateTimeStamp,
+                                  ui_.txtTimeLapseFrames},
+        timers_.Timer1);
+    broadcast_ = std::make_unique<ov::BroadcastControls>(
+        state_, *pipeline_, FrameGraphic_, *this,
+        ov::BroadcastControlWidgets{ui_.cmboSource, ui_.btnStopVideo, ui_.btnVidQualityHigh,
+                                    ui_.btnVidQualityLow, ui_.txtVidQuality, ui_.scrBroadcastRate,
+                                    ui_.txtTimeLapseFrames},
+        ov::BroadcastTimers{timers_.Timer1, timers_.tmrWhosWatching});
+    input_ = ov::CreateInputActivity();
+    idle_ = std::make_unique<ov::IdleMonitor>(timers_.tmrStateMonitor, timers_.tmrPeriod, *input_,
+                                              state_, *broadcast_, *this,
+                                              &ov::IdleMonitor::LocalTimeOfDay, this);
+    ov::BroadcastHooks hooks;
+    hooks.startIdleWatch = [this] { idle_->Start(); };
+    hooks.stopIdleWatch = [this] { idle_->Stop(); };
+    broadcast_->SetHooks(std::move(hooks));
+
+    connect(timers_.Timer1, &QTimer::timeout, this, [this] { pipeline_->Tick(); });
+    ov::BroadcastControls& b = *broadcast_;
+    connect(ui_.btnSendVideo, &QAbstractButton::clicked, this, [&b] { b.StartBroadcast(); });
+    connect(ui_.btnStopVideo, &QAbstractButton::clicked, this, [&b] { b.StopBroadcast(); });
+    connect(ui_.btnPauseVideo, &QAbstractButton::clicked, this, [&b] { b.PauseBroadcast(); });
+    connect(ui_.btnVidQualityHigh, &QAbstractButton::clicked, this, [&b] { b.QualityLow(); });
+    connect(ui_.btnVidQualityLow, &QAbstractButton::clicked, this, [&b] { b.QualityHigh(); });
+    connect(ui_.txtTimeLapseFrames, &QLineEdit::editingFinished, this,
+            [&b] { b.CheckTimeLapse(); });
+}
 
 void Form1::Load() {
     // 1. Size and skin.
@@ -140,6 +200,28 @@ void Form1::Load() {
     }
     ApplyBroadcastRate(ui_.scrBroadcastRate->value());
 
+    // 10, 11. The capture sources, and the first one connected with its preview beside the
+    // window.
+    preview_ = new ov::PreviewWindow(*capture_, this);
+    captureActions_ = std::make_unique<ov::CaptureActions>(
+        state_, *capture_, *preview_, *broadcast_,
+        ov::CaptureControls{ui_.cmboSource, ui_.btnPreviewOn, ui_.btnPreviewOff,
+                            ui_.txtPreviewOnOff},
+        this);
+    captureActions_->EnumerateDrivers();
+    captureActions_->ConnectFirstDriver();
+    ov::CaptureActions& capture = *captureActions_;
+    connect(ui_.cmboSource, &QComboBox::currentIndexChanged, this,
+            [&capture] { capture.SelectSource(); });
+    connect(ui_.btnPreviewOn, &QAbstractButton::clicked, this,
+            [&capture] { capture.PreviewOff(); });
+    connect(ui_.btnPreviewOff, &QAbstractButton::clicked, this,
+            [&capture] { capture.PreviewOn(); });
+    connect(ui_.btnVideoFormat, &QAbstractButton::clicked, this,
+            [&capture] { capture.VideoFormat(); });
+    connect(ui_.btnVideoProperties, &QAbstractButton::clicked, this,
+            [&capture] { capture.VideoSource(); });
+
     // 9, 12. Title, caption bar and version.
     programTitle_ = QString::fromLatin1(kProgramTitle);
     const QString version =
@@ -165,6 +247,15 @@ void Form1::Load() {
     ui_.btnVidQualityLow->hide();
     ui_.btnStopServer->move(ui_.btnStartServer->pos());
     ui_.btnStopServer->hide();
+
+    // 15. The picture object writes the newest picture as a JPEG of quality 85.
+    if (FrameGraphic_) {
+        Bstr name = Bstr::attach(
+            BstrFromLatin1((state_.SaveFramePath + state_.SaveFrameName).toLatin1().toStdString()));
+        FrameGraphic_->put_Filename(name.get());
+        FrameGraphic_->put_SaveType(ovitJpeg);
+        FrameGraphic_->put_CompressionQuality(ov::kQualityHigh);
+    }
 }
 
 void Form1::LayoutSkin() {
@@ -214,6 +305,18 @@ void Form1::Activate() {
         cursor.mergeCharFormat(white);
     }
 
+    // 6. The preview as it was left; off when never set.
+    if (ui_.txtPreviewOnOff->text() == QLatin1String("False"))
+        captureActions_->PreviewOn();
+    else
+        captureActions_->PreviewOff();
+
+    // 7. The picture quality as it was left.
+    if (ui_.txtVidQuality->text() == QLatin1String("Hi"))
+        broadcast_->QualityLow();
+    else if (ui_.txtVidQuality->text() == QLatin1String("Low"))
+        broadcast_->QualityHigh();
+
     // 8. The stored rate sets the slider, whose rule writes the text again. A text that is no
     // number leaves the rate as it is.
     if (!ui_.txtBroadcastRate->text().isEmpty()) {
@@ -225,8 +328,19 @@ void Form1::Activate() {
     if (ui_.cmboBroadcastTo->count() > 0 && ui_.cmboBroadcastTo->currentIndex() < 0)
         ui_.cmboBroadcastTo->setCurrentIndex(0);
 
+    // 11. Auto start.
+    if (ui_.pnlOptions->controls().chkAutoStartBroadcast->isChecked())
+        broadcast_->StartBroadcast();
+
     // 12. The message window stays in front of the panels.
     ui_.pnlMsgWindow->raise();
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The live preview stays beside the window wherever it is dragged.
+    if (captureActions_ && !state_.HidePreview)
+        captureActions_->FollowMainWindow();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -243,6 +357,8 @@ void Form1::Unload() {
     timers_.Timer1->stop();
     state_.CheckHTTPResults = false;
     DeletePictureFiles();
+    capture_->RemoveCallbacks();
+    FrameGraphic_ = nullptr;
     try {
         SaveFormSettings({this}, SettingsFiles{programFolder_, programTitle_});
     } catch (const std::exception& e) {
@@ -287,6 +403,8 @@ void Form1::ChooseCaptionColor() {
 void Form1::DragWindow() {
     if (QWindow* window = windowHandle())
         window->startSystemMove();
+    if (!state_.HidePreview)
+        captureActions_->FollowMainWindow();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }

@@ -4,13 +4,27 @@
 // and runs the start-up, first-activation and shutdown sequences in their order.
 
 #include "Form1Ui.h"
+#include "OvAPI/Loader.h"
 #include "capture/Actions.h"
 #include "capture/AppState.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QTimer;
+
+namespace ov {
+class BroadcastControls;
+class CaptureActions;
+class CaptureService;
+class DeviceIo;
+class FramePipeline;
+class IdleMonitor;
+class InputActivity;
+class PreviewWindow;
+} // namespace ov
 
 namespace ovshell {
 
@@ -32,8 +46,11 @@ constexpr int kVersionRevision = 53;
 class Form1 : public QWidget, public ov::MessageSink {
     Q_OBJECT
 public:
-    // programFolder holds the settings file and the web root folder.
-    explicit Form1(const QString& programFolder, QWidget* parent = nullptr);
+    // programFolder holds the settings file and the web root folder; imagingLibrary is the
+    // imaging library to load when the class registry names none; capture devices are reached
+    // through deviceIo.
+    Form1(const QString& programFolder, const QString& imagingLibrary,
+          std::unique_ptr<ov::DeviceIo> deviceIo, QWidget* parent = nullptr);
     ~Form1() override;
 
     ov::AppState& state() { return state_; }
@@ -41,6 +58,13 @@ public:
     const Form1Timers& timers() const { return timers_; }
     QString programTitle() const { return programTitle_; }
     QString programFolder() const { return programFolder_; }
+
+    // The parts, for the parts that run their actions.
+    ov::BroadcastActions& broadcast();
+    ov::FramePipeline& pipeline() { return *pipeline_; }
+    ov::CaptureService& capture() { return *capture_; }
+    ov::PreviewWindow* preview() const { return preview_; }
+    IOvGraphicX* frameGraphic() const { return FrameGraphic_.get(); }
 
     // The message window of the shell; every part reports problems to the user through it.
     void ShowMsgWindow(const QString& title, const QString& text) override;
@@ -52,6 +76,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void Load();
@@ -61,6 +86,8 @@ private:
     void ChooseCaptionColor();
     void DragWindow();
     void DeletePictureFiles();
+    void CreateFrameGraphic();
+    void WireBroadcast();
 
     QString programFolder_;
     QString programTitle_;
@@ -68,6 +95,18 @@ private:
     Form1Ui ui_{};
 
     Form1Timers timers_{};
+
+    // The imaging library stays loaded while any of its objects is alive.
+    ovapi::ClassLoader loader_;
+    ComPtr<IOvGraphicX> FrameGraphic_;
+    std::unique_ptr<ov::DeviceIo> deviceIo_;
+    std::unique_ptr<ov::CaptureService> capture_;
+    ov::PreviewWindow* preview_ = nullptr;
+    std::unique_ptr<ov::FramePipeline> pipeline_;
+    std::unique_ptr<ov::BroadcastControls> broadcast_;
+    std::unique_ptr<ov::CaptureActions> captureActions_;
+    std::unique_ptr<ov::InputActivity> input_;
+    std::unique_ptr<ov::IdleMonitor> idle_;
 
     bool activated_ = false;
     bool unloaded_ = false;

@@ -4,20 +4,21 @@
 //
 // Printed: the median time per step and per frame; the save step against a bare libjpeg encode
 // of the same pixels (measured in alternation with it); the whole frame against ffmpeg doing
-// the same work in one long-running process (steady state, one thread).
+// the same work in one long-running process (steady state, one thread). Times are CPU time, so
+// that other processes on a busy machine do not count; wall time is shown beside them.
 //
 // Usage: frame_bench [rounds [folder]]: 200 rounds by default, files in /dev/shm when it exists
 // (else the temporary folder). Needs ffmpeg on PATH for the last figure.
 
 #include "codecs/Codecs.h"
 #include "graphics/ColorString.h"
+#include "graphics/FileIO.h"
 #include "graphics/PictureOps.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <jpeglib.h>
@@ -28,18 +29,33 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// A point in time on both clocks: this thread's CPU time and the wall clock.
+struct Stamp {
+    double cpuMs = 0;
+    double wallMs = 0;
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+    static Stamp Now() {
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        const auto wall = std::chrono::steady_clock::now().time_since_epoch();
+        return {cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6,
+                std::chrono::duration<double, std::milli>(wall).count()};
+    }
+};
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -160,64 +176,63 @@ std::string FfmpegFilters(const std::string& font) {
     return chain;
 }
 
-// Runs ffmpeg over frames copies of the bitmap; returns the wall time in ms (or -1).
-double RunFfmpeg(const QString& bitmap, const QString& output, int frames, int quality,
-                 const std::string& filters) {
-    QStringList args{"-hide_banner",
-                     "-loglevel",
-                     "error",
-                     "-nostdin",
-                     "-filter_threads",
-                     "1",
-                     "-threads",
-                     "1",
-                     "-loop",
-                     "1",
-                     "-i",
-                     bitmap,
-                     "-frames:v",
-                     QString::number(frames),
-                     "-vf",
-                     QString::fromStdString(filters),
-                     "-threads",
-                     "1",
-                     "-c:v",
-                     "mjpeg",
-                     "-q:v",
-                     QString::number(quality),
-                     "-pix_fmt",
-                     "yuvj420p",
-                     "-f",
-                     "image2",
-                     "-update",
-                     "1",
-                     "-y",
-                     output};
-    QProcess ffmpeg;
-    const auto start = Clock::now();
-    ffmpeg.start("ffmpeg", args);
-    if (!ffmpeg.waitForFinished(600'000) || ffmpeg.exitCode() != 0) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
-        return -1;
-    }
-    return Ms(Clock::now() - start);
-}
-
-struct SequenceResult {
-    std::vector<double> frames;
-    std::array<std::vector<double>, 7> steps;
-    std::vector<double> saveOverBare;
-    long long savedBytes = 0;
-    unsigned long bareBytes = 0;
+struct Usage {
+    double cpuMs = -1; // user + system time of the process, -1 when it failed
+    double wallMs = -1;
 };
+
+// Runs ffmpeg over frames copies of the bitmap.
+Usage RunFfmpeg(const std::string& bitmap, const std::string& output, int frames, int quality,
+                const std::string& filters) {
+    const std::string frameCount = std::to_string(frames);
+    const std::string scale = std::to_string(quality);
+    std::vector<std::string> args{
+        "ffmpeg",   "-hide_banner", "-loglevel", "error",   "-nostdin", "-filter_threads",
+        "1",        "-threads",     "1",         "-loop",   "1",        "-i",
+        bitmap,     "-frames:v",    frameCount,  "-vf",     filters,    "-threads",
+        "1",        "-c:v",         "mjpeg",     "-q:v",    scale,      "-pix_fmt",
+        "yuvj420p", "-f",           "image2",    "-update", "1",        "-y",
+        output};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    Usage usage;
+    const Stamp start = Stamp::Now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start ffmpeg\n");
+        return usage;
+    }
+    int status = 0;
+    rusage used{};
+    if (wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "ffmpeg failed\n");
+        return usage;
+    }
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    usage.cpuMs = ms(used.ru_utime) + ms(used.ru_stime);
+    usage.wallMs = Stamp::Now().wallMs - start.wallMs;
+    return usage;
+}
 
 enum Step { Load, Resize, OffAirStep, Caption, Date, Save, Bare, StepCount };
 const char* const kStepNames[StepCount] = {
     "load 1280x960 bmp", "resize to 640x480", "off-air, 27 text draws", "caption",
     "date line",         "save jpeg q85",     "bare libjpeg encode"};
 
+struct SequenceResult {
+    std::array<std::vector<double>, StepCount> stepsCpu;
+    std::vector<double> framesCpu;  // the steps before Bare, summed
+    std::vector<double> framesWall; // the same on the wall clock
+    std::vector<double> saveOverBare;
+    long long savedBytes = 0;
+    unsigned long bareBytes = 0;
+};
+
 // One frame's work per round; with offAir false the frame is the live picture with its caption
-// and date only. The bare encode of the saved pixels follows each save.
+// and date only. The bare encode of the saved pixels comes right before or after each save.
 SequenceResult RunSequence(const std::string& bitmapPath, const std::string& jpegPath, int rounds,
                            bool offAir) {
     SequenceResult result;
@@ -225,11 +240,13 @@ SequenceResult RunSequence(const std::string& bitmapPath, const std::string& jpe
     ov::PictureHolder picture;
     const int warmUp = 10;
     for (int round = 0; round < warmUp + rounds; ++round) {
-        std::array<double, StepCount> t{};
-        auto step = Clock::now();
-        auto next = [&](Step s) {
-            const auto now = Clock::now();
-            t[s] = Ms(now - step);
+        std::array<double, StepCount> cpu{};
+        std::array<double, StepCount> wall{};
+        Stamp step = Stamp::Now();
+        const auto next = [&](Step s) {
+            const Stamp now = Stamp::Now();
+            cpu[s] = now.cpuMs - step.cpuMs;
+            wall[s] = now.wallMs - step.wallMs;
             step = now;
         };
         picture.setGraphic(ov::LoadGraphicFile(bitmapPath));
@@ -244,16 +261,15 @@ SequenceResult RunSequence(const std::string& bitmapPath, const std::string& jpe
         next(Caption);
         Draw(picture, Text(kDate, 8, "FFFFFF", {5, 2, 155, 16}, 0, true));
         next(Date);
-        // The same pixels through libjpeg alone, under the same machine load; the order of the
-        // two alternates so that neither gets the other's warm caches every time.
+        // The order of the two alternates so that neither always finds the other's warm caches.
         const QImage pixels = ov::RenderPicture(picture);
         const auto save = [&] {
-            step = Clock::now();
+            step = Stamp::Now();
             ov::SavePicture(picture, jpegPath, 1, 85);
             next(Save);
         };
         const auto encode = [&] {
-            step = Clock::now();
+            step = Stamp::Now();
             result.bareBytes = bare.encode(pixels, 85);
             next(Bare);
         };
@@ -264,18 +280,26 @@ SequenceResult RunSequence(const std::string& bitmapPath, const std::string& jpe
             save();
             encode();
         }
-        double frame = 0;
-        for (std::size_t s = 0; s < Bare; ++s)
-            frame += t[s];
         if (round < warmUp)
             continue;
+        double frameCpu = 0;
+        double frameWall = 0;
+        for (std::size_t s = 0; s < Bare; ++s) {
+            frameCpu += cpu[s];
+            frameWall += wall[s];
+        }
         for (std::size_t s = 0; s < StepCount; ++s)
-            result.steps[s].push_back(t[s]);
-        result.frames.push_back(frame);
-        result.saveOverBare.push_back(t[Save] / t[Bare]);
+            result.stepsCpu[s].push_back(cpu[s]);
+        result.framesCpu.push_back(frameCpu);
+        result.framesWall.push_back(frameWall);
+        result.saveOverBare.push_back(cpu[Save] / cpu[Bare]);
     }
     result.savedBytes = std::ifstream(jpegPath, std::ios::ate).tellg();
     return result;
+}
+
+long long FileSize(const std::string& path) {
+    return std::ifstream(path, std::ios::ate).tellg();
 }
 
 } // namespace
@@ -299,59 +323,73 @@ int main(int argc, char** argv) {
         const QByteArray bmp = ov::EncodeBmp24(CameraLikeFrame(1280, 960));
         std::ofstream(bitmapPath, std::ios::binary).write(bmp.constData(), bmp.size());
     }
-    std::printf("files in %s, %d rounds, median ms\n", qPrintable(folder), rounds);
+    std::printf("files in %s, %d rounds, median CPU ms\n", qPrintable(folder), rounds);
 
     const SequenceResult offAir = RunSequence(bitmapPath, jpegPath, rounds, true);
     const SequenceResult live = RunSequence(bitmapPath, jpegPath, rounds, false);
     std::printf("  %-28s %10s %10s\n", "step", "off-air", "live");
     for (std::size_t s = 0; s < StepCount; ++s)
-        std::printf("  %-28s %10.3f %10.3f\n", kStepNames[s], Median(offAir.steps[s]),
-                    Median(live.steps[s]));
-    const double frameMs = Median(offAir.frames);
-    std::printf("  %-28s %10.3f %10.3f\n", "whole frame (without bare)", frameMs,
-                Median(live.frames));
+        std::printf("  %-28s %10.3f %10.3f\n", kStepNames[s], Median(offAir.stepsCpu[s]),
+                    Median(live.stepsCpu[s]));
+    const double frameCpu = Median(offAir.framesCpu);
+    std::printf("  %-28s %10.3f %10.3f\n", "whole frame (without bare)", frameCpu,
+                Median(live.framesCpu));
+    std::printf("  %-28s %10.3f %10.3f\n", "whole frame, wall clock", Median(offAir.framesWall),
+                Median(live.framesWall));
     std::printf("  %-28s %10.4f\n", "text draw, each of the 27",
-                Median(offAir.steps[OffAirStep]) / 27);
+                Median(offAir.stepsCpu[OffAirStep]) / 27);
     std::printf("  %-28s %10lld %10lld\n", "saved bytes", offAir.savedBytes, live.savedBytes);
     std::printf("  %-28s %10lu %10lu\n", "bare encode bytes", offAir.bareBytes, live.bareBytes);
+
+    // The load step in its two parts.
+    std::vector<double> reads, decodes;
+    for (int round = 0; round < rounds; ++round) {
+        const Stamp start = Stamp::Now();
+        const QByteArray file = ov::ReadWholeFile(bitmapPath);
+        const Stamp read = Stamp::Now();
+        const QImage decoded = ov::DecodeBmp(file);
+        reads.push_back(read.cpuMs - start.cpuMs);
+        decodes.push_back(Stamp::Now().cpuMs - read.cpuMs);
+    }
+    std::printf("  load = read the file %.3f + decode %.3f\n", Median(reads), Median(decodes));
     std::printf("save / bare libjpeg encode (median of per-round ratios, target <= 1.05): "
                 "off-air %.3f, live %.3f\n",
                 Median(offAir.saveOverBare), Median(live.saveOverBare));
 
     // ffmpeg: the same steps in one process; the difference of two runs removes the start-up.
-    const QString font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    const std::string filters = FfmpegFilters(font.toStdString());
-    const QString bitmap = QString::fromStdString(bitmapPath);
-    const QString output = dir.filePath("ffmpeg.jpg");
+    const std::string filters =
+        FfmpegFilters("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    const std::string output = dir.filePath("ffmpeg.jpg").toStdString();
     // Pick the ffmpeg quality scale whose picture is closest in size to ours.
     int quality = 0;
     long long bestGap = -1;
     long long ffmpegBytes = 0;
     for (int q = 2; q <= 8; ++q) {
-        if (RunFfmpeg(bitmap, output, 1, q, filters) < 0)
+        if (RunFfmpeg(bitmapPath, output, 1, q, filters).cpuMs < 0)
             return 1;
-        const long long size = std::ifstream(output.toStdString(), std::ios::ate).tellg();
-        const long long gap = std::llabs(size - offAir.savedBytes);
+        const long long gap = std::llabs(FileSize(output) - offAir.savedBytes);
         if (bestGap < 0 || gap < bestGap) {
             bestGap = gap;
             quality = q;
-            ffmpegBytes = size;
+            ffmpegBytes = FileSize(output);
         }
     }
     const int shortRun = 20;
     const int longRun = shortRun + rounds;
-    std::vector<double> perFrame;
+    std::vector<double> perFrameCpu, perFrameWall;
     for (int i = 0; i < 3; ++i) {
-        const double a = RunFfmpeg(bitmap, output, shortRun, quality, filters);
-        const double b = RunFfmpeg(bitmap, output, longRun, quality, filters);
-        if (a < 0 || b < 0)
+        const Usage a = RunFfmpeg(bitmapPath, output, shortRun, quality, filters);
+        const Usage b = RunFfmpeg(bitmapPath, output, longRun, quality, filters);
+        if (a.cpuMs < 0 || b.cpuMs < 0)
             return 1;
-        perFrame.push_back((b - a) / rounds);
+        perFrameCpu.push_back((b.cpuMs - a.cpuMs) / rounds);
+        perFrameWall.push_back((b.wallMs - a.wallMs) / rounds);
     }
-    const double ffmpegMs = Median(perFrame);
-    std::printf("ffmpeg, same off-air frame (-q:v %d, %lld bytes, one thread): %.3f ms per "
-                "frame, steady state\n",
-                quality, ffmpegBytes, ffmpegMs);
-    std::printf("whole off-air frame / ffmpeg (target <= 0.5): %.3f\n", frameMs / ffmpegMs);
+    const double ffmpegCpu = Median(perFrameCpu);
+    std::printf("ffmpeg, same off-air frame (-q:v %d, %lld bytes, one thread), steady state per "
+                "frame: %.3f CPU ms (%.3f wall)\n",
+                quality, ffmpegBytes, ffmpegCpu, Median(perFrameWall));
+    std::printf("whole off-air frame / ffmpeg, CPU time (target <= 0.5): %.3f\n",
+                frameCpu / ffmpegCpu);
     return 0;
 }

@@ -122,14 +122,15 @@ public:
         key->lines.push_back(line);
     }
 
-    // Removes the key with its values (not the keys below it); false when it was not there.
+    // Removes the key with its values (every copy of it, not the keys below it); false when
+    // it was not there.
     bool removeKey(std::string_view path) {
-        auto it = std::find_if(keys_.begin(), keys_.end(),
-                               [&](const Key& key) { return SameRegistryName(key.path, path); });
-        if (it == keys_.end())
-            return false;
-        keys_.erase(it);
-        return true;
+        const auto kept = std::remove_if(keys_.begin(), keys_.end(), [&](const Key& key) {
+            return SameRegistryName(key.path, path);
+        });
+        const bool removed = kept != keys_.end();
+        keys_.erase(kept, keys_.end());
+        return removed;
     }
 
 private:

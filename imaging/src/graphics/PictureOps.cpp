@@ -122,8 +122,10 @@ QImage RenderPicture(const PictureHolder& picture) {
         return QImage();
     QImage image = NewBitmapImage(graphic->width(), graphic->height());
     image.fill(kBlankPixel);
-    QPainter painter(&image);
-    graphic->draw(painter, QRect(0, 0, image.width(), image.height()));
+    {
+        QPainter painter(&image);
+        graphic->draw(painter, QRect(0, 0, image.width(), image.height()));
+    }
     return image;
 }
 

@@ -1,5 +1,7 @@
 #include "Form1.h"
 
+#include "FakeDevices.h"
+
 #include "ConfigINI.h"
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
@@ -23,6 +25,11 @@ namespace {
 
 using ovshell::Form1;
 
+// A machine without cameras: the test pattern is the one source.
+std::unique_ptr<ov::DeviceIo> NoCameras() {
+    return std::make_unique<FakeDevices>();
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -41,7 +48,7 @@ protected:
 };
 
 TEST_F(Form1Test, FirstStartWithoutSettingsHasTheDefaults) {
-    Form1 form(dir.path());
+    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     const auto& ui = form.ui();
     const auto& state = form.state();
@@ -83,7 +90,7 @@ TEST_F(Form1Test, FirstStartWithoutSettingsHasTheDefaults) {
 }
 
 TEST_F(Form1Test, TimersHaveTheirIntervalsAndStartStates) {
-    Form1 form(dir.path());
+    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     const auto& t = form.timers();
     const std::tuple<QTimer*, const char*, int, bool> timers[] = {
         {t.tmrPeriod, "tmrPeriod", 1000, false},
@@ -100,7 +107,7 @@ TEST_F(Form1Test, TimersHaveTheirIntervalsAndStartStates) {
 }
 
 TEST_F(Form1Test, TogglePairsShareOneSpotAndShowOneButton) {
-    Form1 form(dir.path());
+    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     const auto& ui = form.ui();
     const std::pair<QWidget*, QWidget*> pairs[] = {
         {ui.btnSendVideo, ui.btnStopVideo},
@@ -126,7 +133,7 @@ class ActivationRate : public Form1Test, public ::testing::WithParamInterface<Ra
 
 TEST_P(ActivationRate, StoredRateSetsTheSliderToTwiceItsRoundedValue) {
     WriteAll(settingsPath(), QByteArray("Form1.txtBroadcastRate=") + GetParam().stored + "\r\n");
-    Form1 form(dir.path());
+    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     EXPECT_EQ(form.ui().scrBroadcastRate->value(), GetParam().slider);
     EXPECT_EQ(form.ui().txtBroadcastRate->text(), QString::fromLatin1(GetParam().text));
@@ -148,7 +155,7 @@ TEST_F(Form1Test, ActivationAppliesTheStoredColoursAndTimeLapse) {
                              "Form1.txtCaptionColor2=789002\r\n"
                              "Form1.txtServerURL=http://old/\r\n"
                              "Form1.cmboBroadcastTo=1\r\n");
-    Form1 form(dir.path());
+    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     EXPECT_EQ(form.ui().txtTimeLapseFrames->text(), QStringLiteral("1"));
     EXPECT_EQ(form.state().CaptionColor, QStringLiteral("0A0B0C"));
@@ -159,7 +166,7 @@ TEST_F(Form1Test, ActivationAppliesTheStoredColoursAndTimeLapse) {
 
 TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
     {
-        Form1 form(dir.path());
+        Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
         form.Activate();
         const auto& ui = form.ui();
         const auto& options = ui.pnlOptions->controls();
@@ -194,7 +201,7 @@ TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
                                 "Form1.txtCaptionColor=FF0000\r\n"
                                 "Form1.txtCaptionColor2=255\r\n"
                                 "Form1.txtVidQuality=\r\n"
-                                "Form1.txtPreviewOnOff=\r\n"
+                                "Form1.txtPreviewOnOff=True\r\n" // never switched on: off
                                 "Form1.chkAutoStartHTTPServerPrgLoad=0\r\n"
                                 "Form1.chkDateTimeStamp=1\r\n"
                                 "Form1.chkAutoStartBroadcast=0\r\n"
@@ -205,12 +212,12 @@ TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
                                 "Form1.txtFTPLogin=\r\n"
                                 "Form1.txtFTPPassword=\r\n"
                                 "Form1.txtFTPFileName=\r\n";
-    EXPECT_EQ(ReadAll(settingsPath()), expected);
+    EXPECT_EQ(ReadAll(settingsPath()).toStdString(), expected.toStdString());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(settingsPath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "the file holds passwords";
 
-    Form1 again(dir.path());
+    Form1 again(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     again.Activate();
     const auto& ui = again.ui();
     const auto& options = ui.pnlOptions->controls();
@@ -232,7 +239,7 @@ TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
 }
 
 TEST_F(Form1Test, ShutdownDeletesThePicturesThatExistAndStillSaves) {
-    Form1 form(dir.path());
+    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     const QString root = form.state().SaveFramePath;
     for (const char* name :
@@ -250,7 +257,7 @@ TEST_F(Form1Test, WelcomeMessageIsWhite) {
     WriteAll(settingsPath(), "Form1.txtVidCaption=x\r\n");
     WriteAll(dir.path() + QStringLiteral("/Orvanta WebCam_txtWebCamWelcomeMessage.ini"),
              "Hello viewers");
-    Form1 form(dir.path());
+    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     QTextEdit* editor = form.ui().txtWebCamWelcomeMessage;
     ASSERT_EQ(editor->toPlainText(), QStringLiteral("Hello viewers"));
@@ -260,7 +267,7 @@ TEST_F(Form1Test, WelcomeMessageIsWhite) {
 }
 
 TEST_F(Form1Test, PanelSwitchesShowOneMemberOfEachPair) {
-    Form1 form(dir.path());
+    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     const auto& ui = form.ui();
     EXPECT_TRUE(ui.skin.pnlProMain->isVisibleTo(&form));
     EXPECT_FALSE(ui.skin.pnlFreeMain->isVisibleTo(&form));

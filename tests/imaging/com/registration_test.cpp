@@ -212,6 +212,10 @@ TEST(RegistryText, KeepsForeignTextAndComparesNamesWithoutCase) {
     EXPECT_EQ(registry.value("A\\B", "Name"), "changed");
     EXPECT_TRUE(registry.removeKey("a\\B"));
     EXPECT_EQ(registry.text(), "# comment\n[C]\n");
+    // A key written twice by hand goes as a whole.
+    ovapi::RegistryText twice = ovapi::RegistryText::parse("[K]\n@=1\n[k]\n@=2\n[L]\n");
+    EXPECT_TRUE(twice.removeKey("K"));
+    EXPECT_EQ(twice.text(), "[L]\n");
     // Windows line ends read like plain ones.
     EXPECT_EQ(ovapi::RegistryText::parse("[K]\r\n@=v\r\n").value("K"), "v");
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 
 namespace {
 
@@ -114,6 +115,66 @@ TEST(IconGraphic, LoadsFromItsFileAndDrawsWithItsTransparency) {
     EXPECT_EQ(picture.graphic()->kind(), ov::GraphicKind::Bitmap);
     EXPECT_EQ(ov::RenderPicture(picture).pixel(1, 1), kWhite);
     EXPECT_EQ(ov::RenderPicture(picture).pixel(3, 3), kRed);
+}
+
+// A placeable metafile 20 x 10 pixels at 96 per inch, filled with red by a rectangle without
+// an outline.
+QByteArray RedRectangleMetafile() {
+    QByteArray records;
+    auto record = [&records](std::uint16_t function, std::initializer_list<std::uint16_t> words) {
+        PutLe(records, std::uint32_t(3 + words.size()), 4);
+        PutLe(records, function, 2);
+        for (std::uint16_t w : words)
+            PutLe(records, w, 2);
+    };
+    record(0x02FC, {0 /* BS_SOLID */, 0x00FF, 0x0000 /* COLORREF red */, 0}); // CreateBrushIndirect
+    record(0x012D, {0});                                                      // SelectObject
+    record(0x02FA, {5 /* PS_NULL */, 0, 0, 0, 0});                            // CreatePenIndirect
+    record(0x012D, {1});                                                      // SelectObject
+    record(0x041B, {10, 20, 0, 0}); // Rectangle: bottom, right, top, left
+    record(0x0000, {});             // end of file
+
+    QByteArray placeable;
+    PutLe(placeable, 0x9AC6CDD7, 4);
+    PutLe(placeable, 0, 2);
+    for (std::uint16_t v : {0, 0, 20, 10})
+        PutLe(placeable, v, 2);
+    PutLe(placeable, 96, 2);
+    PutLe(placeable, 0, 4);
+    std::uint16_t checksum = 0;
+    for (int i = 0; i < 20; i += 2)
+        checksum ^= std::uint16_t(std::uint8_t(placeable[i]) | std::uint8_t(placeable[i + 1]) << 8);
+    PutLe(placeable, checksum, 2);
+
+    QByteArray header;
+    PutLe(header, 1, 2);      // kept in a file
+    PutLe(header, 9, 2);      // header words
+    PutLe(header, 0x0300, 2); // version
+    PutLe(header, std::uint32_t(9 + records.size() / 2), 4);
+    PutLe(header, 2, 2); // objects
+    PutLe(header, 8, 4); // largest record, words
+    PutLe(header, 0, 2);
+    return placeable + header + records;
+}
+
+TEST(MetafileGraphic, LoadsFromItsFileAndPlaysIntoThePicture) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("red.WMF").toStdString();
+    const QByteArray file = RedRectangleMetafile();
+    std::ofstream(path, std::ios::binary).write(file.constData(), file.size());
+
+    ov::PictureHolder picture;
+    picture.setGraphic(ov::LoadGraphicFile(path));
+    const ov::Graphic& metafile = *picture.graphic();
+    EXPECT_EQ(metafile.kind(), ov::GraphicKind::Metafile);
+    EXPECT_EQ(metafile.className(), "TMetafile");
+    EXPECT_EQ(metafile.fileData(), file);
+    ASSERT_EQ(metafile.width(), 20);
+    ASSERT_EQ(metafile.height(), 10);
+
+    const QImage rendered = ov::RenderPicture(picture);
+    EXPECT_EQ(rendered.pixel(10, 5), kRed);
+    EXPECT_EQ(rendered.pixel(2, 2), kRed);
 }
 
 } // namespace

@@ -1,0 +1,184 @@
+// The broadcast from the window's buttons to the pictures in the web root folder, with the
+// built-in test pattern as the camera.
+#include "Form1.h"
+
+#include "FakeDevices.h"
+#include "MessageWindow.h"
+#include "capture/Actions.h"
+#include "capture/BroadcastControls.h"
+#include "capture/FramePipeline.h"
+#include "codecs/Codecs.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ovshell::Form1;
+
+QImage ReadPicture(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return ov::DecodeJpeg(file.readAll());
+}
+
+// JPEG colours are near, not exact.
+bool Near(QRgb pixel, QColor expected, int tolerance = 60) {
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+int CountNear(const QImage& image, QRect area, QColor colour) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += Near(image.pixel(x, y), colour, 50) ? 1 : 0;
+    return n;
+}
+
+class Broadcast : public ::testing::Test {
+protected:
+    Broadcast()
+        : form(dir.path(), QStringLiteral(OV_API_LIBRARY), std::make_unique<FakeDevices>()) {
+        form.Activate();
+    }
+    QString picture(int n) {
+        return form.state().SaveFramePath + QStringLiteral("DedAzaZerImage%1.jpg").arg(n);
+    }
+    void chooseTestPattern() { form.ui().cmboSource->setCurrentIndex(0); }
+
+    QTemporaryDir dir;
+    Form1 form;
+};
+
+TEST_F(Broadcast, StartWithSourcesListedButNoneChosenIsRefused) {
+    ASSERT_EQ(form.ui().cmboSource->count(), 1);
+    ASSERT_EQ(form.ui().cmboSource->itemText(0), QStringLiteral("Test Pattern"));
+    ASSERT_EQ(form.ui().cmboSource->currentIndex(), -1);
+    form.broadcast().StartBroadcast();
+    EXPECT_TRUE(form.ui().pnlMsgWindow->isVisibleTo(&form));
+    EXPECT_EQ(form.ui().pnlMsgWindow->caption(), QStringLiteral("Cannot Send Video Because:"));
+    EXPECT_TRUE(form.ui().pnlMsgWindow->txtMsgWindow()->toPlainText().startsWith(
+        QStringLiteral("You have not selected a Video Source yet.")));
+    EXPECT_TRUE(form.state().StopSendingVideo);
+    EXPECT_FALSE(form.timers().Timer1->isActive());
+    EXPECT_FALSE(QFile::exists(picture(1)));
+}
+
+TEST_F(Broadcast, StartStoresAScaledPictureAtOnceAndKeepsTicking) {
+    chooseTestPattern();
+    form.broadcast().StartBroadcast();
+    EXPECT_TRUE(form.state().BroadcastingVideo);
+    EXPECT_FALSE(form.state().StopSendingVideo);
+    EXPECT_TRUE(form.timers().Timer1->isActive());
+    EXPECT_TRUE(form.ui().btnStopVideo->isVisibleTo(&form));
+    const QImage first = ReadPicture(picture(1));
+    ASSERT_FALSE(first.isNull()) << "picture 1 is a JPEG";
+    EXPECT_EQ(first.size(), QSize(640, 480));
+}
+
+TEST_F(Broadcast, StopLeavesExactlyOneOffAirPicture) {
+    chooseTestPattern();
+    form.ui().txtTimeLapseFrames->setText(QStringLiteral("3"));
+    form.broadcast().StartBroadcast();
+    form.broadcast().StopBroadcast();
+    form.broadcast().StopBroadcast(); // twice without a tick between
+    EXPECT_FALSE(form.state().BroadcastingVideo);
+    EXPECT_TRUE(form.timers().Timer1->isActive()) << "one more tick stores the off-air picture";
+    form.pipeline().Tick();
+    EXPECT_FALSE(form.timers().Timer1->isActive());
+
+    const QImage offAir = ReadPicture(picture(1));
+    ASSERT_EQ(offAir.size(), QSize(640, 480));
+    // Black all over but for the words: white, bordered in red, in the middle.
+    EXPECT_GT(CountNear(offAir, {0, 0, 640, 150}, Qt::black), 640 * 150 * 95 / 100);
+    const QRect words(200, 200, 240, 80);
+    EXPECT_GT(CountNear(offAir, words, Qt::white), 50);
+    EXPECT_GT(CountNear(offAir, words, Qt::red), 50);
+    // The picture before it is the live frame, not a second off-air one.
+    const QImage live = ReadPicture(picture(2));
+    EXPECT_LT(CountNear(live, {0, 20, 560, 80}, Qt::black), 560 * 80 / 10);
+}
+
+TEST_F(Broadcast, PauseLeavesOnePictureWithThePausedStrip) {
+    chooseTestPattern();
+    form.broadcast().StartBroadcast();
+    form.broadcast().PauseBroadcast();
+    EXPECT_TRUE(form.state().PauseVideo);
+    form.pipeline().Tick();
+    EXPECT_FALSE(form.timers().Timer1->isActive());
+    const QImage paused = ReadPicture(picture(1));
+    ASSERT_EQ(paused.size(), QSize(640, 480));
+    // Yellow strip (CCCC00) in the top right corner: 45 × 14 at (593, 2).
+    EXPECT_GT(CountNear(paused, {594, 3, 43, 12}, QColor(0xCC, 0xCC, 0x00)), 43 * 12 / 3);
+    // No off-air banner: the live frame's colour bars still show.
+    EXPECT_LT(CountNear(paused, {0, 20, 560, 80}, Qt::black), 560 * 80 / 10);
+}
+
+TEST_F(Broadcast, PauseThenStartBeforeTheTickKeepsBroadcasting) {
+    chooseTestPattern();
+    form.broadcast().StartBroadcast();
+    form.broadcast().PauseBroadcast();
+    form.broadcast().StartBroadcast();
+    form.pipeline().Tick();
+    EXPECT_TRUE(form.timers().Timer1->isActive());
+    EXPECT_TRUE(form.state().BroadcastingVideo);
+    EXPECT_FALSE(form.state().PauseVideo);
+}
+
+TEST_F(Broadcast, TimeLapseRotationKeepsTheNewestPictures) {
+    chooseTestPattern();
+    form.ui().txtTimeLapseFrames->setText(QStringLiteral("3"));
+    form.broadcast().StartBroadcast();
+    for (int i = 0; i < 4; ++i)
+        form.pipeline().Tick();
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_FALSE(ReadPicture(picture(n)).isNull()) << n;
+    EXPECT_FALSE(QFile::exists(picture(4)));
+}
+
+TEST_F(Broadcast, QualityButtonsSwitchThePictureQuality) {
+    auto quality = [this] {
+        std::int32_t q = 0;
+        form.frameGraphic()->get_CompressionQuality(&q);
+        return q;
+    };
+    ASSERT_NE(form.frameGraphic(), nullptr);
+    EXPECT_EQ(quality(), 85);
+    form.ui().btnVidQualityHigh->click();
+    EXPECT_EQ(quality(), 25);
+    EXPECT_EQ(form.ui().txtVidQuality->text(), QStringLiteral("Hi"));
+    EXPECT_FALSE(form.ui().btnVidQualityHigh->isVisibleTo(&form));
+    EXPECT_TRUE(form.ui().btnVidQualityLow->isVisibleTo(&form));
+    form.ui().btnVidQualityLow->click();
+    EXPECT_EQ(quality(), 85);
+    EXPECT_EQ(form.ui().txtVidQuality->text(), QStringLiteral("Low"));
+}
+
+TEST_F(Broadcast, TimeLapseTextIsCorrectedWhenLeft) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"12", "9"}, {"0", "1"}, {"a3", "3"}, {"-4", "4"}, {"", "1"}, {"3.5", "3.5"}, {"7", "7"},
+    };
+    for (const auto& [typed, kept] : cases) {
+        form.ui().txtTimeLapseFrames->setText(QString::fromLatin1(typed));
+        emit form.ui().txtTimeLapseFrames->editingFinished();
+        EXPECT_EQ(form.ui().txtTimeLapseFrames->text(), QString::fromLatin1(kept)) << typed;
+    }
+}
+
+TEST(DateTimeStamp, IsTheShortDateAndTheTimeWithSeconds) {
+    const QDateTime when(QDate(2026, 12, 12), QTime(13, 40, 52));
+    const QString text = ov::DateTimeStampText(when);
+    EXPECT_TRUE(text.contains(QStringLiteral("40:52"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("12"))) << text.toStdString();
+}
+
+} // namespace
