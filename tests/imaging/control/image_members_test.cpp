@@ -370,12 +370,11 @@ TEST_F(ImageMembers, AFailingMemberLeavesAnErrorRecord) {
     EXPECT_EQ(still.get(), kept.get());
 
     // Late bound with an EXCEPINFO the record comes back in it.
-    VARIANT arg = ComVariant(static_cast<IDispatch*>(foreign.get()));
+    ComVariant arg(static_cast<IDispatch*>(foreign.get()));
     EXCEPINFO exception{};
     EXPECT_EQ(DispatchInvoke(control.get(), OvImageXDispId::Picture, DISPATCH_PROPERTYPUT, &arg, 1,
                              nullptr, &exception),
               DISP_E_EXCEPTION);
-    VariantClear(&arg);
     EXPECT_EQ(exception.scode, E_UNEXPECTED);
     EXPECT_EQ(Latin1FromBstr(exception.bstrSource), "OvAPI.OvImageX");
     EXPECT_EQ(Latin1FromBstr(exception.bstrDescription), record.description);
