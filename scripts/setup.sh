@@ -14,6 +14,9 @@ packages=(
     xvfb xauth
     # tests: real clients and peers, picture readers, fuzzing
     curl libjpeg-turbo-progs imagemagick clang libclang-rt-14-dev
+    chromium
+    # benchmarks: load generator and the reference web server
+    wrk nginx-light
 )
 
 missing=()
