@@ -175,6 +175,7 @@ void WebServer::ShowServerState(bool running) {
 }
 
 void WebServer::ReportPortError(const QString& text) {
+    ShowServerState(false);
     messages_.ShowMsgWindow(QStringLiteral("TCP/IP Port Error"), text);
     UpdateServerStatus();
 }
