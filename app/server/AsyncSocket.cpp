@@ -1,11 +1,14 @@
 #include "server/AsyncSocket.h"
 
 #include <QNetworkInterface>
+#include <QScopedValueRollback>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <unistd.h>
+
+#include <utility>
 
 namespace ov {
 
@@ -79,13 +82,13 @@ AsyncSocket::~AsyncSocket() {
 }
 
 quint32 AsyncSocket::LocalPort() const {
-    if (socket_)
+    if (InConnection())
         return socket_->localPort();
     return localPort_;
 }
 
 QString AsyncSocket::LocalIP() const {
-    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+    if (InConnection() && socket_->state() == QAbstractSocket::ConnectedState)
         return DottedText(socket_->localAddress());
     if (bindAddress_ != QHostAddress(QHostAddress::AnyIPv4) &&
         bindAddress_ != QHostAddress(QHostAddress::Any))
@@ -94,7 +97,7 @@ QString AsyncSocket::LocalIP() const {
 }
 
 QString AsyncSocket::RemoteHostIP() const {
-    return socket_ ? DottedText(socket_->peerAddress()) : QString();
+    return InConnection() ? DottedText(socket_->peerAddress()) : QString();
 }
 
 std::optional<AsyncSocket::SocketError> AsyncSocket::Listen() {
@@ -123,9 +126,10 @@ std::optional<AsyncSocket::SocketError> AsyncSocket::Listen() {
 void AsyncSocket::Connect() {
     if (state_ != sckClosed)
         return;
-    AdoptSocket(new QTcpSocket(this));
+    QTcpSocket* socket = ConnectionSocket();
+    StartConnection();
     state_ = sckResolvingHost;
-    socket_->connectToHost(remoteHost_, static_cast<quint16>(remotePort_));
+    socket->connectToHost(remoteHost_, static_cast<quint16>(remotePort_));
 }
 
 bool AsyncSocket::Accept(qintptr requestID) {
@@ -136,54 +140,85 @@ bool AsyncSocket::Accept(qintptr requestID) {
     const int descriptor = ::dup(static_cast<int>(requestID));
     if (descriptor < 0)
         return false;
-    auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
+    QTcpSocket* socket = ConnectionSocket();
+    // Unbuffered: reads and writes go straight to the kernel, without a turn of the event loop
+    // in between, and without a copy in Qt's buffers.
+    if (!socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState,
+                                     QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         ::close(descriptor);
-        delete socket;
         return false;
     }
-    AdoptSocket(socket);
+    StartConnection();
     state_ = sckConnected;
+    // A client usually sends its request right behind its connection: report data that is
+    // already there now rather than on the next turn of the event loop.
+    if (socket->bytesAvailable() > 0)
+        PostEvent([this] { emit DataArrival(index_, socket_->bytesAvailable()); });
     return true;
 }
 
 void AsyncSocket::SendData(const QByteArray& data) {
-    if (!socket_ || data.isEmpty())
+    if (!InConnection() || data.isEmpty())
         return;
     sending_ = true;
     socket_->write(data);
-    // Hand the data to the kernel now rather than on the next turn of the event loop: a client
-    // that half-closes after its request would otherwise find the connection torn down by the
-    // end-of-file before the response left.
-    socket_->flush();
+    // What the kernel did not take at once is written as the socket becomes writable, and
+    // reported through bytesWritten; a write error may have closed the socket meanwhile.
+    OnBytesWritten();
 }
 
-QByteArray AsyncSocket::GetData() { return socket_ ? socket_->readAll() : QByteArray(); }
+QByteArray AsyncSocket::GetData() {
+    if (!InConnection())
+        return {};
+    const QByteArray data = socket_->readAll();
+    // Reading is how an unbuffered socket learns that the peer has closed.
+    if (data.isEmpty() && socket_->state() != QAbstractSocket::ConnectedState &&
+        state_ == sckConnected)
+        state_ = sckClosing;
+    return data;
+}
 
 void AsyncSocket::Close() {
     if (server_)
         server_->close();
-    if (socket_) {
-        QTcpSocket* socket = socket_;
-        socket_ = nullptr;
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-    }
-    sending_ = false;
     ++serial_;
+    sending_ = false;
+    if (socket_) {
+        if (dispatching_) {
+            // Closed from within one of its own signals: Qt is still using this socket object
+            // further up the stack, so it is retired rather than reused.
+            QTcpSocket* retired = std::exchange(socket_, nullptr);
+            retired->disconnect(this);
+            retired->abort();
+            retired->deleteLater();
+        } else {
+            socket_->abort();
+        }
+    }
     state_ = sckClosed;
 }
 
-void AsyncSocket::AdoptSocket(QTcpSocket* socket) {
-    socket_ = socket;
+QTcpSocket* AsyncSocket::ConnectionSocket() {
+    // One socket object serves connection after connection: creating and destroying one per
+    // connection costs more than the rest of a small response.
+    if (socket_)
+        return socket_;
+    socket_ = new QTcpSocket(this);
+    connect(socket_, &QTcpSocket::readyRead, this, [this] {
+        if (!InConnection())
+            return;
+        const QScopedValueRollback dispatching(dispatching_, true);
+        emit DataArrival(index_, socket_->bytesAvailable());
+    });
+    connect(socket_, &QTcpSocket::bytesWritten, this, &AsyncSocket::OnBytesWritten);
+    connect(socket_, &QTcpSocket::errorOccurred, this, &AsyncSocket::OnSocketError);
+    connect(socket_, &QTcpSocket::stateChanged, this, &AsyncSocket::OnStateChanged);
+    return socket_;
+}
+
+void AsyncSocket::StartConnection() {
     sending_ = false;
     ++serial_;
-    connect(socket, &QTcpSocket::readyRead, this,
-            [this] { emit DataArrival(index_, socket_ ? socket_->bytesAvailable() : 0); });
-    connect(socket, &QTcpSocket::bytesWritten, this, &AsyncSocket::OnBytesWritten);
-    connect(socket, &QTcpSocket::errorOccurred, this, &AsyncSocket::OnSocketError);
-    connect(socket, &QTcpSocket::stateChanged, this, &AsyncSocket::OnStateChanged);
 }
 
 void AsyncSocket::OnIncoming(qintptr descriptor) {
@@ -195,23 +230,28 @@ void AsyncSocket::OnIncoming(qintptr descriptor) {
 }
 
 void AsyncSocket::OnBytesWritten() {
-    if (sending_ && socket_ && socket_->bytesToWrite() == 0) {
+    if (sending_ && InConnection() && socket_->bytesToWrite() == 0) {
         sending_ = false;
         // Posted, so that a handler may close the socket in SendComplete even when the data left
-        // within SendData; a later connection on this socket never receives it.
-        const quint64 serial = serial_;
-        QMetaObject::invokeMethod(
-            this,
-            [this, serial] {
-                if (serial == serial_)
-                    emit SendComplete(index_);
-            },
-            Qt::QueuedConnection);
+        // within SendData.
+        PostEvent([this] { emit SendComplete(index_); });
     }
 }
 
+void AsyncSocket::PostEvent(std::function<void()> event) {
+    // Runs once the current handler has returned, and only for the connection it was meant for.
+    const quint64 serial = serial_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial, event = std::move(event)] {
+            if (serial == serial_ && InConnection())
+                event();
+        },
+        Qt::QueuedConnection);
+}
+
 void AsyncSocket::OnSocketError() {
-    if (!socket_)
+    if (!InConnection())
         return;
     const QAbstractSocket::SocketError error = socket_->error();
     if (error == QAbstractSocket::RemoteHostClosedError) {
@@ -222,11 +262,12 @@ void AsyncSocket::OnSocketError() {
         return;
     }
     state_ = sckError;
+    const QScopedValueRollback dispatching(dispatching_, true);
     emit Error(index_, SocketErrorNumber(error), socket_->errorString());
 }
 
 void AsyncSocket::OnStateChanged() {
-    if (!socket_ || state_ == sckError)
+    if (!InConnection() || state_ == sckError)
         return;
     switch (socket_->state()) {
     case QAbstractSocket::HostLookupState:

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QTcpServer;
@@ -79,7 +80,8 @@ public:
     // Hands the data to the network; SendComplete follows once all of it has been written. An
     // empty send raises no event.
     void SendData(const QByteArray& data);
-    // All data received so far.
+    // All data received so far. Empty with the socket still connected (state 7) means nothing
+    // more has come yet; empty otherwise, that the peer has closed.
     QByteArray GetData();
     void Close();
 
@@ -93,11 +95,15 @@ signals:
 private:
     class RequestServer;
 
-    void AdoptSocket(QTcpSocket* socket);
+    QTcpSocket* ConnectionSocket();
+    void StartConnection();
+    // A connection (or an attempt at one) is in use: not closed, not listening.
+    bool InConnection() const { return socket_ && state_ != sckClosed && state_ != sckListening; }
     void OnIncoming(qintptr descriptor);
     void OnBytesWritten();
     void OnSocketError();
     void OnStateChanged();
+    void PostEvent(std::function<void()> event);
 
     int index_;
     int state_ = sckClosed;
@@ -106,9 +112,10 @@ private:
     QString remoteHost_;
     quint32 remotePort_ = 0;
     bool sending_ = false;
+    bool dispatching_ = false; // inside a signal of the connection's socket object
     quint64 serial_ = 0; // changes with every connection taken up or closed
     RequestServer* server_ = nullptr; // child; listening
-    QTcpSocket* socket_ = nullptr;    // child; one connection
+    QTcpSocket* socket_ = nullptr;    // child; the connections, one after the other
 };
 
 // The error number for a Qt socket error.

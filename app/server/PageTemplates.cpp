@@ -1,6 +1,7 @@
 #include "server/PageTemplates.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace ov {
 
@@ -11,6 +12,26 @@ constexpr int kMaxTimeLapseFrames = 9;
 QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
 } // namespace
+
+void ReplaceAll(QByteArray& text, std::string_view placeholder, const QByteArray& value) {
+    // std::string_view::find runs on memchr and memcmp; pages are scanned a dozen times for each
+    // response, so this is where serving a page spends its time.
+    const std::string_view view(text.constData(), static_cast<std::size_t>(text.size()));
+    std::size_t found = view.find(placeholder);
+    if (found == std::string_view::npos)
+        return;
+    QByteArray out;
+    out.reserve(text.size() + value.size());
+    std::size_t from = 0;
+    while (found != std::string_view::npos) {
+        out.append(view.data() + from, static_cast<qsizetype>(found - from));
+        out.append(value);
+        from = found + placeholder.size();
+        found = view.find(placeholder, from);
+    }
+    out.append(view.data() + from, static_cast<qsizetype>(view.size() - from));
+    text = std::move(out);
+}
 
 QByteArray FormatNumber(double value) { return QByteArray::number(value, 'g', 15); }
 
@@ -69,10 +90,10 @@ QByteArray BuildAppletFramesInsert(const QByteArray& appletFrames, const QString
     int k = 0;
     for (int i = 1; i <= count; ++i) {
         QByteArray copy = appletFrames;
-        copy.replace("#InsertFrameCount#", QByteArray::number(i));
-        copy.replace("#WCSpeed#", FormatNumber(broadcastInterval_ms));
-        copy.replace("#ImageHeight#", QByteArray::number(imageHeight));
-        copy.replace("#ImageWidth#", QByteArray::number(imageWidth));
+        ReplaceAll(copy, "#InsertFrameCount#", QByteArray::number(i));
+        ReplaceAll(copy, "#WCSpeed#", FormatNumber(broadcastInterval_ms));
+        ReplaceAll(copy, "#ImageHeight#", QByteArray::number(imageHeight));
+        ReplaceAll(copy, "#ImageWidth#", QByteArray::number(imageWidth));
         insert += copy;
         if (++k == 3) {
             insert += "<br><br>";
@@ -87,17 +108,17 @@ QByteArray HtmlEscape(const QByteArray& text) {
 }
 
 QByteArray Substitute(QByteArray content, const TemplateValues& v) {
-    content.replace("#broadcastrate#", FormatNumber(v.broadcastInterval_ms));
-    content.replace("#WCSpeed#", FormatNumber(v.broadcastInterval_ms / 1000.0));
-    content.replace("#WCImageBaseName#", v.imageBaseName);
-    content.replace("#VidCap#", HtmlEscape(v.vidCap));
-    content.replace("#VP#", HtmlEscape(v.viewPassword));
-    content.replace("#WebCamList#", v.webCamList);
-    content.replace("#WebCamWelcomeMessage#", v.welcomeMessage);
-    content.replace("#ImageHeight#", QByteArray::number(v.imageHeight));
-    content.replace("#ImageWidth#", QByteArray::number(v.imageWidth));
-    content.replace("#AppletFramesInsert#", v.appletFramesInsert);
-    content.replace("</body>", v.copyright + "\r\n</body>");
+    ReplaceAll(content, "#broadcastrate#", FormatNumber(v.broadcastInterval_ms));
+    ReplaceAll(content, "#WCSpeed#", FormatNumber(v.broadcastInterval_ms / 1000.0));
+    ReplaceAll(content, "#WCImageBaseName#", v.imageBaseName);
+    ReplaceAll(content, "#VidCap#", HtmlEscape(v.vidCap));
+    ReplaceAll(content, "#VP#", HtmlEscape(v.viewPassword));
+    ReplaceAll(content, "#WebCamList#", v.webCamList);
+    ReplaceAll(content, "#WebCamWelcomeMessage#", v.welcomeMessage);
+    ReplaceAll(content, "#ImageHeight#", QByteArray::number(v.imageHeight));
+    ReplaceAll(content, "#ImageWidth#", QByteArray::number(v.imageWidth));
+    ReplaceAll(content, "#AppletFramesInsert#", v.appletFramesInsert);
+    ReplaceAll(content, "</body>", v.copyright + "\r\n</body>");
     return content;
 }
 

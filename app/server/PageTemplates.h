@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 namespace ov {
 
 // A number as pages show it: decimal with "." and no trailing zeros (1000, 0.5, 1.5).
@@ -50,6 +52,10 @@ struct TemplateValues {
 // Fills the eleven placeholders in their fixed order; each rule sees what the rules before it
 // inserted, placeholders are case-sensitive, and the footer goes before every "</body>".
 QByteArray Substitute(QByteArray content, const TemplateValues& values);
+
+// Replaces every occurrence of `placeholder`, left to right; the inserted values are not scanned
+// again.
+void ReplaceAll(QByteArray& text, std::string_view placeholder, const QByteArray& value);
 
 // Text for an HTML text or attribute context.
 QByteArray HtmlEscape(const QByteArray& text);

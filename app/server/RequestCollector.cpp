@@ -1,6 +1,5 @@
 #include "server/RequestCollector.h"
 
-#include <QList>
 
 #include <algorithm>
 
@@ -10,7 +9,7 @@ namespace {
 
 // Length of the header including its terminating blank line, or -1 while it has not ended.
 // Clients that end lines with a bare line feed are served too.
-qsizetype HeaderLength(const QByteArray& data) {
+qsizetype HeaderLength(QByteArrayView data) {
     const qsizetype crlf = data.indexOf("\r\n\r\n");
     const qsizetype lf = data.indexOf("\n\n");
     const qsizetype crlfEnd = crlf >= 0 ? crlf + 4 : -1;
@@ -20,7 +19,7 @@ qsizetype HeaderLength(const QByteArray& data) {
     return std::min(crlfEnd, lfEnd);
 }
 
-bool AllDigits(const QByteArray& text) {
+bool AllDigits(QByteArrayView text) {
     if (text.isEmpty())
         return false;
     for (const char c : text)
@@ -41,20 +40,27 @@ RequestCollector::Status RequestCollector::Feed(const QByteArray& piece) {
 
 RequestCollector::Status RequestCollector::Examine() {
     if (headerLength_ < 0) {
-        headerLength_ = HeaderLength(buffer_.left(kMaxHeaderBytes + 4));
+        headerLength_ = HeaderLength(QByteArrayView(buffer_).first(
+            std::min(buffer_.size(), kMaxHeaderBytes + 4)));
         if (headerLength_ < 0)
             return buffer_.size() > kMaxHeaderBytes ? Status::TooLarge : Status::Incomplete;
         if (headerLength_ > kMaxHeaderBytes)
             return Status::TooLarge;
 
+        // Header lines after the request line, read in place.
         bool announced = false;
-        const QList<QByteArray> lines = buffer_.left(headerLength_).split('\n');
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray& line = lines[i];
+        const QByteArrayView header(buffer_.constData(), headerLength_);
+        for (qsizetype at = header.indexOf('\n') + 1; at > 0 && at < header.size();) {
+            qsizetype end = header.indexOf('\n', at);
+            if (end < 0)
+                end = header.size();
+            const QByteArrayView line = header.sliced(at, end - at);
+            at = end + 1;
             const qsizetype colon = line.indexOf(':');
-            if (colon < 0 || line.left(colon).trimmed().toLower() != "content-length")
+            if (colon < 0 ||
+                line.first(colon).trimmed().compare("content-length", Qt::CaseInsensitive) != 0)
                 continue;
-            const QByteArray value = line.mid(colon + 1).trimmed();
+            const QByteArrayView value = line.sliced(colon + 1).trimmed();
             if (!AllDigits(value))
                 return Status::Malformed;
             if (value.size() > 9)

@@ -7,13 +7,12 @@
 #include "server/HttpResponse.h"
 #include "server/PageTemplates.h"
 #include "server/UrlCodec.h"
+#include "server/WebRootFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QTextEdit>
 
@@ -31,26 +30,33 @@ const QString kBuiltInNotFoundPage = QStringLiteral(":/webroot/404.htm");
 constexpr double kMinRemoteRate_s = 0.5;
 constexpr double kMaxRemoteRate_s = 60;
 
-// The file's full path when it is a regular file that lies inside the web root once every
-// symbolic link is resolved; empty otherwise.
-QString FileInsideRoot(const QString& webRoot, const QString& path) {
-    // Joined by hand: QDir::filePath would take an absolute request path as it stands.
-    const QFileInfo info(webRoot + QLatin1Char('/') + path);
-    if (!info.isFile())
-        return {};
-    const QString root = QFileInfo(webRoot).canonicalFilePath();
-    const QString file = info.canonicalFilePath();
-    if (root.isEmpty() || !file.startsWith(root + QLatin1Char('/')))
-        return {};
-    return file;
-}
-
-bool ReadWhole(const QString& fileName, QByteArray& content) {
-    QFile file(fileName);
+bool ReadResource(const QString& name, QByteArray& content) {
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     content = file.readAll();
     return true;
+}
+
+struct Resolved {
+    QString path;
+    WebRootFile file; // open unless the path is the not-found page
+};
+
+Resolved Resolve(WebRoot& webRoot, const QString& requestPath) {
+    Resolved r{requestPath, {}};
+    if (r.path.isEmpty() || r.path == QLatin1String("/"))
+        r.path = QStringLiteral("index.htm");
+    if (r.path.contains(u':') || r.path.contains(QLatin1String("/..")) ||
+        r.path.startsWith(QLatin1String("..")) || r.path.contains(u'\\') ||
+        r.path.contains(QChar(0)))
+        return {kNotFoundPage, {}};
+    if (r.path == kNotFoundPage)
+        return r;
+    r.file = webRoot.Open(r.path);
+    if (!r.file.IsOpen())
+        r.path = kNotFoundPage;
+    return r;
 }
 
 bool IsWord(const QByteArray& value, const char* word) { return value.toLower() == word; }
@@ -58,36 +64,35 @@ bool IsWord(const QByteArray& value, const char* word) { return value.toLower() 
 } // namespace
 
 QString ResolveRequestPath(const QString& webRoot, const QString& requestPath) {
-    QString path = requestPath;
-    if (path.isEmpty() || path == QLatin1String("/"))
-        path = QStringLiteral("index.htm");
-    if (path.contains(u':') || path.contains(QLatin1String("/..")) ||
-        path.startsWith(QLatin1String("..")) || path.contains(u'\\') || path.contains(QChar(0)))
-        return kNotFoundPage;
-    if (path != kNotFoundPage && FileInsideRoot(webRoot, path).isEmpty())
-        return kNotFoundPage;
-    return path;
+    WebRoot root(webRoot);
+    return Resolve(root, requestPath).path;
 }
 
 RequestHandler::RequestHandler(const AppState& state, BroadcastActions& actions,
                                const ServerControls& controls, std::function<QSize()> pictureSize,
-                               QString webRoot)
+                               const QString& webRoot)
     : state_(state), actions_(actions), controls_(controls), pictureSize_(std::move(pictureSize)),
-      webRoot_(std::move(webRoot)) {}
+      webRoot_(webRoot) {}
 
 RequestHandler::Result RequestHandler::Handle(const QByteArray& request,
-                                              const QString& localAddress, const QDateTime& now) {
+                                              const std::function<QString()>& localAddress,
+                                              const std::function<QDateTime()>& now) {
     const RequestValues values = ParseRequest(request);
-    const QByteArray cookieHeaders = CookieHeaders(values.VP, values.AP, now);
+    // Cookies expire a day after the local time of the response.
+    const QByteArray cookieHeaders =
+        values.VP.isEmpty() && values.AP.isEmpty()
+            ? QByteArray()
+            : CookieHeaders(values.VP, values.AP, now().toLocalTime());
 
-    QString path = ResolveRequestPath(webRoot_, QString::fromUtf8(values.path));
+    Resolved resolved = Resolve(webRoot_, QString::fromUtf8(values.path));
     const Passwords passwords{controls_.txtViewPassword->text(),
                               controls_.txtAdminPassword->text()};
     const QString AP = QString::fromUtf8(values.AP);
-    path = ApplyPathRules(path, QString::fromUtf8(values.VP), AP, passwords,
-                          state_.WCImageBaseName);
-
-    QByteArray content = ReadServedFile(path);
+    QString path = ApplyPathRules(resolved.path, QString::fromUtf8(values.VP), AP, passwords,
+                                  state_.WCImageBaseName);
+    WebRootFile file = path == resolved.path ? std::move(resolved.file)
+                                             : webRoot_.Open(path);
+    QByteArray content = ReadServedFile(path, file);
     if (IsAdministrator(AP, passwords))
         RemoteControl(values);
 
@@ -109,22 +114,21 @@ RequestHandler::Result RequestHandler::Handle(const QByteArray& request,
                                     state_.BroadcastInterval, picture.width(), picture.height());
         t.copyright = state_.HTMLCopyright.toUtf8();
         content = Substitute(std::move(content), t);
-        content.replace("$ip", localAddress.toUtf8());
+        ReplaceAll(content, "$ip", localAddress().toUtf8());
     }
     return {BuildResponse(contentType, content, cookieHeaders), path};
 }
 
-QByteArray RequestHandler::ReadServedFile(QString& path) const {
+QByteArray RequestHandler::ReadServedFile(QString& path, WebRootFile& file) {
     QByteArray content;
-    const QString file = FileInsideRoot(webRoot_, path);
-    if (!file.isEmpty() && ReadWhole(file, content))
+    if (file.ReadAll(content))
         return content;
-    // The file vanished, cannot be read, or is a log-in page the user removed.
+    // The file cannot be read, or is a log-in page the user removed.
     path = kNotFoundPage;
-    const QString notFound = FileInsideRoot(webRoot_, kNotFoundPage);
-    if (!notFound.isEmpty() && ReadWhole(notFound, content))
+    WebRootFile notFound = webRoot_.Open(kNotFoundPage);
+    if (notFound.ReadAll(content))
         return content;
-    ReadWhole(kBuiltInNotFoundPage, content);
+    ReadResource(kBuiltInNotFoundPage, content);
     return content;
 }
 

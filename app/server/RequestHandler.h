@@ -6,6 +6,7 @@
 // tracking) is the server's.
 
 #include "server/ServerControls.h"
+#include "server/WebRootFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,21 +36,23 @@ public:
 
     RequestHandler(const AppState& state, BroadcastActions& actions,
                    const ServerControls& controls, std::function<QSize()> pictureSize,
-                   QString webRoot);
+                   const QString& webRoot);
 
-    // `localAddress` replaces "$ip" in pages. The remote control's rate change lets pending
-    // events run once, so the caller must check afterwards that its connection still stands.
-    Result Handle(const QByteArray& request, const QString& localAddress, const QDateTime& now);
+    // `localAddress` (asked only for pages) replaces "$ip"; `now` (asked only when cookies are
+    // set) dates their expiry. The remote control's rate change lets pending events run once, so
+    // the caller must check afterwards that its connection still stands.
+    Result Handle(const QByteArray& request, const std::function<QString()>& localAddress,
+                  const std::function<QDateTime()>& now);
 
 private:
     void RemoteControl(const RequestValues& request);
-    QByteArray ReadServedFile(QString& path) const;
+    QByteArray ReadServedFile(QString& path, WebRootFile& file);
 
     const AppState& state_;
     BroadcastActions& actions_;
     ServerControls controls_;
     std::function<QSize()> pictureSize_;
-    QString webRoot_;
+    WebRoot webRoot_;
 };
 
 } // namespace ov

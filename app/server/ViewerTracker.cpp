@@ -49,7 +49,8 @@ QString ViewerTracker::WebCamViewers() const {
     QString list;
     for (const Entry& e : entries_)
         list += e.address + QLatin1Char(',') +
-                e.lastSeen.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(';');
+                e.lastSeen.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                QLatin1Char(';');
     return list;
 }
 
@@ -58,7 +59,8 @@ QString ServerStatusText(const ServerStatus& s) {
     if (s.port > 0 && s.port != 80)
         url += QLatin1Char(':') + QString::number(s.port);
     const QString started =
-        s.started.isValid() ? QLocale().toString(s.started, QLocale::ShortFormat) : QString();
+        s.started.isValid() ? QLocale().toString(s.started.toLocalTime(), QLocale::ShortFormat)
+                            : QString();
     const QStringList lines{
         s.running ? QStringLiteral("Server: RUNNING") : QStringLiteral("Server: STOPPED"),
         url,

@@ -49,8 +49,8 @@ struct ServerStatus {
     int connections = 0;
 };
 
-// The eight lines of the status label, joined by CRLF. The start time is written in the default
-// locale's short date-and-time form; before the first start it is empty.
+// The eight lines of the status label, joined by CRLF. The start time is written as local time
+// in the default locale's short date-and-time form; before the first start it is empty.
 QString ServerStatusText(const ServerStatus& status);
 
 } // namespace ov

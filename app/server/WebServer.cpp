@@ -52,10 +52,11 @@ std::optional<quint16> ParsePort(const QString& text) {
 
 WebServer::WebServer(const Views& views, QObject* parent)
     : QObject(parent), state_(views.state), messages_(views.messages), controls_(views.controls),
-      webRoot_(views.webRoot), tmrServerStatus_(views.tmrServerStatus),
+      tmrServerStatus_(views.tmrServerStatus),
       tmrTimeOutWebCamViewers_(views.tmrTimeOutWebCamViewers),
       handler_(views.state, views.actions, views.controls, views.pictureSize, views.webRoot),
-      clock_([] { return QDateTime::currentDateTime(); }), poolCap_(PoolCapForFileLimit()) {
+      // Universal time: it needs no time-zone lookup, and only the displays need local time.
+      clock_([] { return QDateTime::currentDateTimeUtc(); }), poolCap_(PoolCapForFileLimit()) {
     HTTP.resize(1);
     HTTP[0].socket = new AsyncSocket(0, this);
     HTTP[0].socket->SetBindAddress(listenAddress_);
@@ -271,7 +272,10 @@ void WebServer::OnDataArrival(int index) {
     Connection& c = HTTP[index];
     const QByteArray data = c.socket->GetData();
     if (data.isEmpty()) {
-        EndConnection(index);
+        // An arrival without data ends the connection, unless the socket says it is still
+        // connected (the data of this arrival was read with an earlier one).
+        if (c.socket->State() != AsyncSocket::sckConnected)
+            EndConnection(index);
         return;
     }
     if (c.answered)
@@ -290,19 +294,20 @@ void WebServer::OnDataArrival(int index) {
 
     QPointer<AsyncSocket> socket = c.socket;
     const quint64 generation = c.generation;
-    const QString remoteAddress = socket->RemoteHostIP();
-    const RequestHandler::Result result =
-        handler_.Handle(c.collector.Request(), socket->LocalIP(), clock_());
+    const QString baseName = state_.WCImageBaseName.toLower();
+    const RequestHandler::Result result = handler_.Handle(
+        c.collector.Request(), [&socket] { return socket ? socket->LocalIP() : QString(); },
+        clock_);
+    const bool picture = !baseName.isEmpty() && result.path.toLower().contains(baseName);
 
     // The remote control may have let other events run: the pool may have grown or been
     // destroyed, and this connection may have ended and the socket taken a new one.
     if (!socket || index >= static_cast<int>(HTTP.size()) || HTTP[index].socket != socket ||
         HTTP[index].generation != generation || socket->State() == AsyncSocket::sckClosed)
         return;
+    const QString remoteAddress = picture ? socket->RemoteHostIP() : QString();
     socket->SendData(result.response);
-
-    const QString baseName = state_.WCImageBaseName.toLower();
-    if (!baseName.isEmpty() && result.path.toLower().contains(baseName))
+    if (picture)
         viewers_.Track(remoteAddress, clock_());
 }
 

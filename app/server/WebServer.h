@@ -118,7 +118,6 @@ private:
     AppState& state_;
     MessageSink& messages_;
     ServerControls controls_;
-    QString webRoot_;
     QTimer* tmrServerStatus_;
     QTimer* tmrTimeOutWebCamViewers_;
     RequestHandler handler_;

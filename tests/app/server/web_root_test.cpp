@@ -1,4 +1,5 @@
 #include "server/RequestHandler.h"
+#include "server/WebRootFile.h"
 #include "server/WebRootPages.h"
 
 #include <QDir>
@@ -128,6 +129,38 @@ TEST_F(ResolveRequestPathTest, ServesOnlyRegularFilesInsideTheWebRoot) {
     };
     for (const auto& [request, served] : cases)
         EXPECT_EQ(ov::ResolveRequestPath(root, request), QString(served)) << request.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(WebRoot, FollowsAFolderThatWasReplacedButNeverLeavesIt) {
+    QTemporaryDir dir;
+    const QString root = dir.filePath("WebRoot");
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+    ASSERT_TRUE(WriteFile(root + "/a.htm", "first"));
+    ASSERT_TRUE(WriteFile(dir.filePath("elsewhere/a.htm"), "second"));
+    ASSERT_TRUE(WriteFile(dir.filePath("secret.txt"), "s"));
+
+    ov::WebRoot webRoot(root);
+    QByteArray content;
+    ov::WebRootFile file = webRoot.Open("a.htm");
+    ASSERT_TRUE(file.ReadAll(content));
+    EXPECT_EQ(content, "first");
+
+    // The folder becomes a link to another one: that one is now the web root.
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), root));
+    file = webRoot.Open("a.htm");
+    ASSERT_TRUE(file.ReadAll(content));
+    EXPECT_EQ(content, "second");
+
+    ASSERT_TRUE(QFile::link(dir.filePath("secret.txt"), dir.filePath("elsewhere/out.txt")));
+    EXPECT_FALSE(webRoot.Open("out.txt").IsOpen());
+    EXPECT_FALSE(webRoot.Open("../secret.txt").IsOpen());
+    EXPECT_FALSE(webRoot.Open("missing.htm").IsOpen());
 }
 
 } // namespace
