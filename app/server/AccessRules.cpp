@@ -12,7 +12,9 @@ constexpr std::array<const char*, 7> kWeekdays{"Mon", "Tue", "Wed", "Thu", "Fri"
 constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-QByteArray TwoDigits(int value) { return QByteArray::number(value).rightJustified(2, '0'); }
+QByteArray TwoDigits(int value) {
+    return QByteArray::number(value).rightJustified(2, '0');
+}
 
 QByteArray CookieLine(const char* name, const QByteArray& value, const QByteArray& expiry) {
     return QByteArray("Set-Cookie: ") + name + "=" + URLEncode(value) + "; expires=" + expiry +

@@ -112,8 +112,8 @@ private:
     QString remoteHost_;
     quint32 remotePort_ = 0;
     bool sending_ = false;
-    bool dispatching_ = false; // inside a signal of the connection's socket object
-    quint64 serial_ = 0; // changes with every connection taken up or closed
+    bool dispatching_ = false;        // inside a signal of the connection's socket object
+    quint64 serial_ = 0;              // changes with every connection taken up or closed
     RequestServer* server_ = nullptr; // child; listening
     QTcpSocket* socket_ = nullptr;    // child; the connections, one after the other
 };

@@ -36,8 +36,8 @@ QByteArray ContentTypeFor(const QString& path) {
 
 bool IsPage(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix.isEmpty() || suffix == QLatin1String("htm") ||
-           suffix == QLatin1String("html") || suffix == QLatin1String("php");
+    return suffix.isEmpty() || suffix == QLatin1String("htm") || suffix == QLatin1String("html") ||
+           suffix == QLatin1String("php");
 }
 
 QByteArray BuildResponse(const QByteArray& contentType, const QByteArray& content,

@@ -9,7 +9,9 @@ namespace {
 
 constexpr int kMaxTimeLapseFrames = 9;
 
-QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+QString Quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 
 } // namespace
 
@@ -33,12 +35,14 @@ void ReplaceAll(QByteArray& text, std::string_view placeholder, const QByteArray
     text = std::move(out);
 }
 
-QByteArray FormatNumber(double value) { return QByteArray::number(value, 'g', 15); }
+QByteArray FormatNumber(double value) {
+    return QByteArray::number(value, 'g', 15);
+}
 
 QString BuildAppletFrames(const QString& imageBaseName, bool withBackgroundColour) {
     const QString crlf = QStringLiteral("\r\n");
-    QString block = QStringLiteral("<applet codebase=") + Quoted({}) +
-                    QStringLiteral(" code=") + Quoted(QStringLiteral("JViewer.class")) +
+    QString block = QStringLiteral("<applet codebase=") + Quoted({}) + QStringLiteral(" code=") +
+                    Quoted(QStringLiteral("JViewer.class")) +
                     QStringLiteral(" width=#ImageWidth# height=#ImageHeight# align=") +
                     Quoted(QStringLiteral("top")) + QStringLiteral(">") + crlf;
     block += QStringLiteral("<param name=image value=") +
@@ -53,8 +57,8 @@ QString BuildAppletFrames(const QString& imageBaseName, bool withBackgroundColou
     block += QStringLiteral("<param name=autoupdate value=") + Quoted(QStringLiteral("true")) +
              QStringLiteral(">") + crlf;
     if (withBackgroundColour)
-        block += QStringLiteral("<param name=bgcolor value=") +
-                 Quoted(QStringLiteral("000000")) + QStringLiteral(">") + crlf;
+        block += QStringLiteral("<param name=bgcolor value=") + Quoted(QStringLiteral("000000")) +
+                 QStringLiteral(">") + crlf;
     block += QStringLiteral("</applet>") + crlf;
     return block;
 }

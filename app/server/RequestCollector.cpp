@@ -1,6 +1,5 @@
 #include "server/RequestCollector.h"
 
-
 #include <algorithm>
 
 namespace ov {
@@ -40,8 +39,8 @@ RequestCollector::Status RequestCollector::Feed(const QByteArray& piece) {
 
 RequestCollector::Status RequestCollector::Examine() {
     if (headerLength_ < 0) {
-        headerLength_ = HeaderLength(QByteArrayView(buffer_).first(
-            std::min(buffer_.size(), kMaxHeaderBytes + 4)));
+        headerLength_ = HeaderLength(
+            QByteArrayView(buffer_).first(std::min(buffer_.size(), kMaxHeaderBytes + 4)));
         if (headerLength_ < 0)
             return buffer_.size() > kMaxHeaderBytes ? Status::TooLarge : Status::Incomplete;
         if (headerLength_ > kMaxHeaderBytes)

@@ -59,7 +59,9 @@ Resolved Resolve(WebRoot& webRoot, const QString& requestPath) {
     return r;
 }
 
-bool IsWord(const QByteArray& value, const char* word) { return value.toLower() == word; }
+bool IsWord(const QByteArray& value, const char* word) {
+    return value.toLower() == word;
+}
 
 } // namespace
 
@@ -79,10 +81,9 @@ RequestHandler::Result RequestHandler::Handle(const QByteArray& request,
                                               const std::function<QDateTime()>& now) {
     const RequestValues values = ParseRequest(request);
     // Cookies expire a day after the local time of the response.
-    const QByteArray cookieHeaders =
-        values.VP.isEmpty() && values.AP.isEmpty()
-            ? QByteArray()
-            : CookieHeaders(values.VP, values.AP, now().toLocalTime());
+    const QByteArray cookieHeaders = values.VP.isEmpty() && values.AP.isEmpty()
+                                         ? QByteArray()
+                                         : CookieHeaders(values.VP, values.AP, now().toLocalTime());
 
     Resolved resolved = Resolve(webRoot_, QString::fromUtf8(values.path));
     const Passwords passwords{controls_.txtViewPassword->text(),
@@ -90,8 +91,7 @@ RequestHandler::Result RequestHandler::Handle(const QByteArray& request,
     const QString AP = QString::fromUtf8(values.AP);
     QString path = ApplyPathRules(resolved.path, QString::fromUtf8(values.VP), AP, passwords,
                                   state_.WCImageBaseName);
-    WebRootFile file = path == resolved.path ? std::move(resolved.file)
-                                             : webRoot_.Open(path);
+    WebRootFile file = path == resolved.path ? std::move(resolved.file) : webRoot_.Open(path);
     QByteArray content = ReadServedFile(path, file);
     if (IsAdministrator(AP, passwords))
         RemoteControl(values);
@@ -108,10 +108,9 @@ RequestHandler::Result RequestHandler::Handle(const QByteArray& request,
         t.welcomeMessage = controls_.txtWebCamWelcomeMessage->toPlainText().toUtf8();
         t.imageHeight = picture.height();
         t.imageWidth = picture.width();
-        t.appletFramesInsert =
-            BuildAppletFramesInsert(state_.AppletFrames.toUtf8(),
-                                    controls_.txtTimeLapseFrames->text(),
-                                    state_.BroadcastInterval, picture.width(), picture.height());
+        t.appletFramesInsert = BuildAppletFramesInsert(
+            state_.AppletFrames.toUtf8(), controls_.txtTimeLapseFrames->text(),
+            state_.BroadcastInterval, picture.width(), picture.height());
         t.copyright = state_.HTMLCopyright.toUtf8();
         content = Substitute(std::move(content), t);
         ReplaceAll(content, "$ip", localAddress().toUtf8());

@@ -34,9 +34,8 @@ public:
         QString path; // the file served, relative to the web root
     };
 
-    RequestHandler(const AppState& state, BroadcastActions& actions,
-                   const ServerControls& controls, std::function<QSize()> pictureSize,
-                   const QString& webRoot);
+    RequestHandler(const AppState& state, BroadcastActions& actions, const ServerControls& controls,
+                   std::function<QSize()> pictureSize, const QString& webRoot);
 
     // `localAddress` (asked only for pages) replaces "$ip"; `now` (asked only when cookies are
     // set) dates their expiry. The remote control's rate change lets pending events run once, so

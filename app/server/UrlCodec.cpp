@@ -12,19 +12,31 @@ constexpr int kMaxPairs = 1000;
 
 // The table in the encoder's order; the decoder recognises the same 22 escapes.
 constexpr std::array<std::pair<char, const char*>, 22> kCodecTable{{
-    {'"', "%22"},  {' ', "%20"},  {'#', "%23"},  {'$', "%24"},  {'%', "%25"}, {'&', "%26"},
-    {'\'', "%27"}, {'(', "%28"},  {')', "%29"},  {'+', "%2B"},  {',', "%2C"}, {'/', "%2F"},
-    {'<', "%3C"},  {'>', "%3E"},  {'=', "%3D"},  {'?', "%3F"},  {'.', "%2E"}, {'!', "%21"},
-    {':', "%3A"},  {';', "%3B"},  {'\n', "%0A"}, {'\r', "%0D"},
+    {'"', "%22"},  {' ', "%20"}, {'#', "%23"},  {'$', "%24"},  {'%', "%25"}, {'&', "%26"},
+    {'\'', "%27"}, {'(', "%28"}, {')', "%29"},  {'+', "%2B"},  {',', "%2C"}, {'/', "%2F"},
+    {'<', "%3C"},  {'>', "%3E"}, {'=', "%3D"},  {'?', "%3F"},  {'.', "%2E"}, {'!', "%21"},
+    {':', "%3A"},  {';', "%3B"}, {'\n', "%0A"}, {'\r', "%0D"},
 }};
 
-char16_t CodeOf(char c) { return static_cast<unsigned char>(c); }
-char16_t CodeOf(QChar c) { return c.unicode(); }
+char16_t CodeOf(char c) {
+    return static_cast<unsigned char>(c);
+}
+char16_t CodeOf(QChar c) {
+    return c.unicode();
+}
 
-void AppendAscii(QByteArray& out, const char* text) { out.append(text); }
-void AppendAscii(QString& out, const char* text) { out.append(QLatin1StringView(text)); }
-void AppendAscii(QByteArray& out, char c) { out.append(c); }
-void AppendAscii(QString& out, char c) { out.append(QLatin1Char(c)); }
+void AppendAscii(QByteArray& out, const char* text) {
+    out.append(text);
+}
+void AppendAscii(QString& out, const char* text) {
+    out.append(QLatin1StringView(text));
+}
+void AppendAscii(QByteArray& out, char c) {
+    out.append(c);
+}
+void AppendAscii(QString& out, char c) {
+    out.append(QLatin1Char(c));
+}
 
 const char* EscapeOf(char16_t code) {
     for (const auto& [character, escape] : kCodecTable)
@@ -145,10 +157,18 @@ bool HasParameterNamed(const QByteArray& text, const QByteArray& name) {
     return found;
 }
 
-QByteArray URLEncode(const QByteArray& text) { return EncodeText(text); }
-QString URLEncode(const QString& text) { return EncodeText(text); }
-QByteArray URLDecode(const QByteArray& text) { return DecodeText(text); }
-QString URLDecode(const QString& text) { return DecodeText(text); }
+QByteArray URLEncode(const QByteArray& text) {
+    return EncodeText(text);
+}
+QString URLEncode(const QString& text) {
+    return EncodeText(text);
+}
+QByteArray URLDecode(const QByteArray& text) {
+    return DecodeText(text);
+}
+QString URLDecode(const QString& text) {
+    return DecodeText(text);
+}
 
 QByteArray FormDecode(const QByteArray& text) {
     QByteArray out;

@@ -30,9 +30,7 @@ void ViewerTracker::Track(const QString& remoteAddress, const QDateTime& now) {
 }
 
 void ViewerTracker::TimeOut(const QDateTime& now) {
-    const auto expired = [&](const Entry& e) {
-        return e.lastSeen.addSecs(kViewerTimeout_s) < now;
-    };
+    const auto expired = [&](const Entry& e) { return e.lastSeen.addSecs(kViewerTimeout_s) < now; };
     const auto removed = std::count_if(entries_.begin(), entries_.end(), expired);
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), expired), entries_.end());
     viewersCurrent_ -= static_cast<int>(removed);
@@ -58,9 +56,9 @@ QString ServerStatusText(const ServerStatus& s) {
     QString url = QStringLiteral(" URL: http://") + s.localAddress;
     if (s.port > 0 && s.port != 80)
         url += QLatin1Char(':') + QString::number(s.port);
-    const QString started =
-        s.started.isValid() ? QLocale().toString(s.started.toLocalTime(), QLocale::ShortFormat)
-                            : QString();
+    const QString started = s.started.isValid()
+                                ? QLocale().toString(s.started.toLocalTime(), QLocale::ShortFormat)
+                                : QString();
     const QStringList lines{
         s.running ? QStringLiteral("Server: RUNNING") : QStringLiteral("Server: STOPPED"),
         url,

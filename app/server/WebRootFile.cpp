@@ -100,8 +100,8 @@ bool WebRootFile::ReadAll(QByteArray& content) {
     for (;;) {
         if (length == content.size())
             content.resize(content.size() * 2 + 4096);
-        const ssize_t got = ::read(fd_, content.data() + length,
-                                   static_cast<std::size_t>(content.size() - length));
+        const ssize_t got =
+            ::read(fd_, content.data() + length, static_cast<std::size_t>(content.size() - length));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

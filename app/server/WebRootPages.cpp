@@ -8,9 +8,9 @@
 namespace ov {
 
 QStringList ShippedPageNames() {
-    return {QStringLiteral("index.htm"),          QStringLiteral("404.htm"),
-            QStringLiteral("ViewPassword.htm"),   QStringLiteral("AdminDedAzaZer.htm"),
-            QStringLiteral("AdminPassword.htm"),  QStringLiteral("help.htm")};
+    return {QStringLiteral("index.htm"),         QStringLiteral("404.htm"),
+            QStringLiteral("ViewPassword.htm"),  QStringLiteral("AdminDedAzaZer.htm"),
+            QStringLiteral("AdminPassword.htm"), QStringLiteral("help.htm")};
 }
 
 QStringList InstallWebRootPages(const QString& webRoot) {

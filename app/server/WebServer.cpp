@@ -30,8 +30,8 @@ int PoolCapForFileLimit() {
         return WebServer::kMaxPoolSize;
     if (limit.rlim_cur <= kFilesKeptForTheProgram + kInitialSocks)
         return kInitialSocks;
-    return static_cast<int>(std::min<rlim_t>(WebServer::kMaxPoolSize,
-                                             limit.rlim_cur - kFilesKeptForTheProgram));
+    return static_cast<int>(
+        std::min<rlim_t>(WebServer::kMaxPoolSize, limit.rlim_cur - kFilesKeptForTheProgram));
 }
 
 // A port text the server accepts: a whole number from 1 to 65535, nothing else.
@@ -60,8 +60,7 @@ WebServer::WebServer(const Views& views, QObject* parent)
     HTTP.resize(1);
     HTTP[0].socket = new AsyncSocket(0, this);
     HTTP[0].socket->SetBindAddress(listenAddress_);
-    connect(HTTP[0].socket, &AsyncSocket::ConnectionRequest, this,
-            &WebServer::OnConnectionRequest);
+    connect(HTTP[0].socket, &AsyncSocket::ConnectionRequest, this, &WebServer::OnConnectionRequest);
     connect(tmrServerStatus_, &QTimer::timeout, this, &WebServer::UpdateServerStatus);
     connect(tmrTimeOutWebCamViewers_, &QTimer::timeout, this, &WebServer::TimeOutWebCamViewers);
 }
@@ -79,9 +78,13 @@ void WebServer::SetListenAddress(const QHostAddress& address) {
     Listener()->SetBindAddress(address);
 }
 
-void WebServer::SetPoolCap(int cap) { poolCap_ = std::max(cap, kInitialSocks); }
+void WebServer::SetPoolCap(int cap) {
+    poolCap_ = std::max(cap, kInitialSocks);
+}
 
-int WebServer::SocksCount() const { return state_.Socks.toInt(); }
+int WebServer::SocksCount() const {
+    return state_.Socks.toInt();
+}
 
 void WebServer::StartServer() {
     AsyncSocket* listener = Listener();
@@ -197,12 +200,10 @@ void WebServer::CreateConnectionSocket(int index) {
     c.timer = new QTimer(this);
     c.timer->setSingleShot(true);
     connect(c.timer, &QTimer::timeout, this, [this, index] { EndConnection(index); });
-    connect(c.socket, &AsyncSocket::DataArrival, this,
-            [this](int i, qint64) { OnDataArrival(i); });
+    connect(c.socket, &AsyncSocket::DataArrival, this, [this](int i, qint64) { OnDataArrival(i); });
     connect(c.socket, &AsyncSocket::SendComplete, this, &WebServer::EndConnection);
-    connect(c.socket, &AsyncSocket::Error, this, [this](int i, int, const QString&) {
-        EndConnection(i);
-    });
+    connect(c.socket, &AsyncSocket::Error, this,
+            [this](int i, int, const QString&) { EndConnection(i); });
     // A peer that closes changes nothing: its socket stays busy until its timer ends it.
 }
 

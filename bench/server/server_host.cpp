@@ -77,8 +77,7 @@ public:
         if (!writer.write(frame))
             return false;
         QSaveFile file(path_);
-        return file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size() &&
-               file.commit();
+        return file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size() && file.commit();
     }
 
 private:
@@ -92,10 +91,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCommandLineParser options;
     options.addHelpOption();
-    options.addOption({QStringLiteral("root"), QStringLiteral("Web root folder."),
-                       QStringLiteral("folder")});
-    options.addOption({QStringLiteral("port"), QStringLiteral("Port to listen on."),
-                       QStringLiteral("port")});
+    options.addOption(
+        {QStringLiteral("root"), QStringLiteral("Web root folder."), QStringLiteral("folder")});
+    options.addOption(
+        {QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("port")});
     options.addOption({QStringLiteral("tick-ms"),
                        QStringLiteral("Write a new picture this often (0: never)."),
                        QStringLiteral("ms"), QStringLiteral("0")});
@@ -140,9 +139,9 @@ int main(int argc, char** argv) {
 
     NoBroadcast actions;
     ConsoleMessages messages;
-    const ov::WebServer::Views views{state,    messages,   actions, controls,
-                                     [] { return QSize(kPictureWidth, kPictureHeight); },
-                                     root,     &status, &viewers};
+    const ov::WebServer::Views views{
+        state, messages, actions, controls, [] { return QSize(kPictureWidth, kPictureHeight); },
+        root,  &status,  &viewers};
     ov::WebServer server(views);
     server.SetListenAddress(QHostAddress::LocalHost);
 

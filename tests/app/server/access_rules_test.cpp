@@ -21,7 +21,8 @@ TEST(CookieExpiry, OneDayLaterInTheCookieDateForm) {
 
 TEST(CookieHeaders, OneLinePerOfferedPassword) {
     const QDateTime now = Local(2026, 12, 7, 3, 10, 0);
-    const QByteArray vp = "Set-Cookie: VP=secret; expires=Tue, 08-Dec-2026 03:10:00 GMT; path=/\r\n";
+    const QByteArray vp =
+        "Set-Cookie: VP=secret; expires=Tue, 08-Dec-2026 03:10:00 GMT; path=/\r\n";
     const QByteArray ap = "Set-Cookie: AP=Boss; expires=Tue, 08-Dec-2026 03:10:00 GMT; path=/\r\n";
     EXPECT_EQ(ov::CookieHeaders("", "", now), "");
     EXPECT_EQ(ov::CookieHeaders("secret", "", now), vp);
@@ -31,8 +32,7 @@ TEST(CookieHeaders, OneLinePerOfferedPassword) {
 
 TEST(CookieHeaders, ValuesNeverBreakTheHeader) {
     const QDateTime now = Local(2026, 12, 7, 3, 10, 0);
-    const QByteArray lines =
-        ov::CookieHeaders("x\r\nSet-Cookie: evil=1", "a;b c\n=\r", now);
+    const QByteArray lines = ov::CookieHeaders("x\r\nSet-Cookie: evil=1", "a;b c\n=\r", now);
     EXPECT_EQ(lines.count("\r\n"), 2);
     EXPECT_EQ(lines.count('\n'), 2);
     EXPECT_EQ(lines.count('\r'), 2);

@@ -31,9 +31,9 @@ TEST(ContentTypeFor, ExtensionFromTheFirstPointAtOrAfterTheFourthCharacter) {
 
 TEST(IsPage, OnlyPagesAreTemplates) {
     const std::pair<const char*, bool> cases[] = {
-        {"index.htm", true},           {"x.HTML", true},         {"a.php", true},
-        {"README", true},              {"dir.d/plain", true},    {"DedAzaZerImage1.jpg", false},
-        {"JViewer.class", false},      {"a.htm.jpg", false},     {"archive.zip", false},
+        {"index.htm", true},      {"x.HTML", true},      {"a.php", true},
+        {"README", true},         {"dir.d/plain", true}, {"DedAzaZerImage1.jpg", false},
+        {"JViewer.class", false}, {"a.htm.jpg", false},  {"archive.zip", false},
         {"style.css", false},
     };
     for (const auto& [path, page] : cases)
@@ -41,14 +41,13 @@ TEST(IsPage, OnlyPagesAreTemplates) {
 }
 
 TEST(BuildResponse, PageAndPictureFormat) {
-    EXPECT_EQ(ov::BuildResponse("text/html", "<p>hi</p>", ""),
-              "HTTP/1.0 200 OK\r\n"
-              "Content-Length: 9\r\n"
-              "Content-Type: text/html\r\n"
-              "Server: Orvanta DedAza Zer1.2\r\n"
-              "Set-Cookie:  Me3=True; path=/\r\n"
-              "\r\n"
-              "<p>hi</p>");
+    EXPECT_EQ(ov::BuildResponse("text/html", "<p>hi</p>", ""), "HTTP/1.0 200 OK\r\n"
+                                                               "Content-Length: 9\r\n"
+                                                               "Content-Type: text/html\r\n"
+                                                               "Server: Orvanta DedAza Zer1.2\r\n"
+                                                               "Set-Cookie:  Me3=True; path=/\r\n"
+                                                               "\r\n"
+                                                               "<p>hi</p>");
     const QByteArray cookies = "Set-Cookie: VP=a; expires=x; path=/\r\n"
                                "Set-Cookie: AP=b; expires=x; path=/\r\n";
     EXPECT_EQ(ov::BuildResponse("image/jpeg", QByteArray("\xFF\xD8\0\xFF\xD9", 5), cookies),

@@ -30,8 +30,8 @@ TEST(WebCamList, OptionsNumberedFromZero) {
 
 TEST(FormatNumber, DecimalWithoutTrailingZeros) {
     const std::pair<double, const char*> cases[] = {
-        {1000, "1000"}, {0.5, "0.5"}, {1.5, "1.5"}, {1500, "1500"},
-        {0.05, "0.05"}, {60000, "60000"}, {60, "60"}, {2.25, "2.25"},
+        {1000, "1000"}, {0.5, "0.5"},     {1.5, "1.5"}, {1500, "1500"},
+        {0.05, "0.05"}, {60000, "60000"}, {60, "60"},   {2.25, "2.25"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(ov::FormatNumber(value), QByteArray(text)) << value;
@@ -77,13 +77,15 @@ TEST(Substitute, FillsEveryPlaceholderInOrder) {
         QByteArray page;
         QByteArray expected;
     } cases[] = {
-        {"all", "#broadcastrate#|#WCSpeed#|#WCImageBaseName#|#VidCap#|#VP#|#WebCamList#|"
-                "#WebCamWelcomeMessage#|#ImageHeight#|#ImageWidth#|#AppletFramesInsert#</body>",
+        {"all",
+         "#broadcastrate#|#WCSpeed#|#WCImageBaseName#|#VidCap#|#VP#|#WebCamList#|"
+         "#WebCamWelcomeMessage#|#ImageHeight#|#ImageWidth#|#AppletFramesInsert#</body>",
          "1500|1.5|DedAzaZerImage|Cap|pw|<option value=\"0\">Cam</option>|<b>Hi</b>|240|320|"
          "[applet]<p>(c)</p>\r\n</body>"},
         {"case counts", "#vidcap# #WCSPEED#", "#vidcap# #WCSPEED#"},
         {"no footer without </body>", "<html></html>", "<html></html>"},
-        {"a footer per </body>", "a</body>b</body>", "a<p>(c)</p>\r\n</body>b<p>(c)</p>\r\n</body>"},
+        {"a footer per </body>", "a</body>b</body>",
+         "a<p>(c)</p>\r\n</body>b<p>(c)</p>\r\n</body>"},
         {"repeated placeholders", "#VP##VP#", "pwpw"},
     };
     for (const auto& c : cases)

@@ -8,7 +8,8 @@ namespace {
 using Status = ov::RequestCollector::Status;
 
 // Feeds the pieces in order and returns the status after each.
-std::vector<Status> FeedAll(ov::RequestCollector& collector, const std::vector<QByteArray>& pieces) {
+std::vector<Status> FeedAll(ov::RequestCollector& collector,
+                            const std::vector<QByteArray>& pieces) {
     std::vector<Status> seen;
     for (const QByteArray& piece : pieces)
         seen.push_back(collector.Feed(piece));
@@ -29,21 +30,30 @@ TEST(RequestCollector, CompletesOnlyWhenHeaderAndBodyHaveArrived) {
          {"GET / HT", "TP/1.0\r\n", "\r\n"},
          {Status::Incomplete, Status::Incomplete, Status::Complete},
          "GET / HTTP/1.0\r\n\r\n"},
-        {"body apart", {post, "VP=secret"}, {Status::Incomplete, Status::Complete},
+        {"body apart",
+         {post, "VP=secret"},
+         {Status::Incomplete, Status::Complete},
          post + "VP=secret"},
-        {"body in three", {post + "VP", "=se", "cret"},
-         {Status::Incomplete, Status::Incomplete, Status::Complete}, post + "VP=secret"},
-        {"bytes after the body", {post + "VP=secretEXTRA"}, {Status::Complete},
+        {"body in three",
+         {post + "VP", "=se", "cret"},
+         {Status::Incomplete, Status::Incomplete, Status::Complete},
          post + "VP=secret"},
-        {"bare line feeds", {"GET /a HTTP/1.0\nHost: x\n\n"}, {Status::Complete},
+        {"bytes after the body", {post + "VP=secretEXTRA"}, {Status::Complete}, post + "VP=secret"},
+        {"bare line feeds",
+         {"GET /a HTTP/1.0\nHost: x\n\n"},
+         {Status::Complete},
          "GET /a HTTP/1.0\nHost: x\n\n"},
-        {"name in any case", {"POST / HTTP/1.0\r\ncontent-LENGTH:  2 \r\n\r\n", "ab"},
+        {"name in any case",
+         {"POST / HTTP/1.0\r\ncontent-LENGTH:  2 \r\n\r\n", "ab"},
          {Status::Incomplete, Status::Complete},
          "POST / HTTP/1.0\r\ncontent-LENGTH:  2 \r\n\r\nab"},
         {"same length twice",
          {"POST / HTTP/1.0\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\nx"},
-         {Status::Complete}, "POST / HTTP/1.0\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\nx"},
-        {"stays complete", {"GET / HTTP/1.0\r\n\r\n", "more"}, {Status::Complete, Status::Complete},
+         {Status::Complete},
+         "POST / HTTP/1.0\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\nx"},
+        {"stays complete",
+         {"GET / HTTP/1.0\r\n\r\n", "more"},
+         {Status::Complete, Status::Complete},
          "GET / HTTP/1.0\r\n\r\n"},
     };
     for (const Case& c : cases) {
@@ -66,8 +76,7 @@ TEST(RequestCollector, RefusesOversizedAndMalformedRequests) {
          Status::TooLarge},
         {"absurd length", "POST / HTTP/1.0\r\nContent-Length: 99999999999999\r\n\r\n",
          Status::TooLarge},
-        {"length no number", "POST / HTTP/1.0\r\nContent-Length: 12a\r\n\r\n",
-         Status::Malformed},
+        {"length no number", "POST / HTTP/1.0\r\nContent-Length: 12a\r\n\r\n", Status::Malformed},
         {"negative length", "POST / HTTP/1.0\r\nContent-Length: -1\r\n\r\n", Status::Malformed},
         {"lengths disagree", "POST / HTTP/1.0\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n",
          Status::Malformed},
@@ -82,7 +91,8 @@ TEST(RequestCollector, RefusesOversizedAndMalformedRequests) {
 
     // A header just under the cap is still served.
     ov::RequestCollector collector;
-    const QByteArray header = "GET / HTTP/1.0\r\nX: " + QByteArray(16 * 1024 - 30, 'a') + "\r\n\r\n";
+    const QByteArray header =
+        "GET / HTTP/1.0\r\nX: " + QByteArray(16 * 1024 - 30, 'a') + "\r\n\r\n";
     ASSERT_LE(header.size(), ov::RequestCollector::kMaxHeaderBytes);
     EXPECT_EQ(collector.Feed(header), Status::Complete);
 }
@@ -133,8 +143,8 @@ TEST(ParseRequest, QueryCommandsNeedTheirExactNames) {
 TEST(ParseRequest, CredentialsFromCookieThenForm) {
     const QByteArray cookie = "Cookie: Me3=True; VP=old; AP=adm\r\n";
     const auto post = [&](const QByteArray& body) {
-        return "POST /index.htm HTTP/1.0\r\n" + cookie + "Content-Length: " +
-               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        return "POST /index.htm HTTP/1.0\r\n" + cookie +
+               "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     };
     const struct {
         const char* what;
@@ -150,8 +160,7 @@ TEST(ParseRequest, CredentialsFromCookieThenForm) {
         {"form replaces cookie", post("VP=new"), "new", "adm"},
         {"form empties cookie", post("VP="), "", "adm"},
         {"form without VP keeps cookie", post("VPChange=1&VP1=a&VP2=a"), "old", "adm"},
-        {"a value holding AP keeps cookie", post("VidCap=CAPTURE&VidCapChange=1"), "old",
-         "adm"},
+        {"a value holding AP keeps cookie", post("VidCap=CAPTURE&VidCapChange=1"), "old", "adm"},
         {"form posted with blanks", post("AP=my+word"), "old", "my word"},
     };
     for (const auto& c : cases) {
@@ -165,8 +174,8 @@ TEST(ParseRequest, FormFieldsAreDecodedFromTheLastLine) {
     const QByteArray body = "VidCap=Hello%2C+World%21&VidCapChange=1&WCSpeed=2.5&WCSpeedChange=1"
                             "&VPChange=1&VP1=a+b&VP2=a+b&WebCam=1&WebCamChange=1"
                             "&WCWelcomeMessage=%3Cb%3EHi%3C%2Fb%3E+100%25&WCWelcomeMessageChange=1";
-    const ov::RequestValues r = ov::ParseRequest(
-        "post /AdminDedAzaZer.htm HTTP/1.0\r\nHost: x\r\n\r\n" + body + "\r\n");
+    const ov::RequestValues r =
+        ov::ParseRequest("post /AdminDedAzaZer.htm HTTP/1.0\r\nHost: x\r\n\r\n" + body + "\r\n");
     EXPECT_TRUE(r.isPost);
     EXPECT_EQ(r.path, "AdminDedAzaZer.htm");
     EXPECT_EQ(r.VidCap, "Hello, World!");
@@ -190,7 +199,7 @@ TEST(ParseRequest, PostedPathIsTakenFromTheSeventhCharacter) {
         {"POST /index.htm HTTP/1.0\r\n\r\n", "index.htm"},
         {"POST /a.htm?x=1 HTTP/1.0\r\n\r\n", "a.htm?x=1"}, // not split at "?"
         {"POST / HTTP/1.0\r\n\r\n", ""},
-        {"POST", ""},            // no path at all: ignored
+        {"POST", ""},             // no path at all: ignored
         {"POST  x HTTP/1.0", ""}, // the space comes too early: the request line's path stands
     };
     for (const auto& c : cases)

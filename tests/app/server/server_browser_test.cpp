@@ -134,11 +134,11 @@ TEST_F(ServerBrowserTest, AViewerPasswordAsksFirstThenShowsThePicture) {
 
     // The form posted as a browser posts it; the answer's cookie then opens the pictures.
     const QString form = h.dir.filePath("post.html");
-    ASSERT_TRUE(ovtest::WriteFile(
-        form, "<!DOCTYPE html><html><body><form method=\"post\" action=\"" +
-                  h.Url("index.htm").toUtf8() +
-                  "\"><input name=\"VP\" value=\"open sesame\"></form>"
-                  "<script>document.forms[0].submit();</script></body></html>"));
+    ASSERT_TRUE(
+        ovtest::WriteFile(form, "<!DOCTYPE html><html><body><form method=\"post\" action=\"" +
+                                    h.Url("index.htm").toUtf8() +
+                                    "\"><input name=\"VP\" value=\"open sesame\"></form>"
+                                    "<script>document.forms[0].submit();</script></body></html>"));
     const Colours watched = CountColours(Screenshot("watch", "file://" + form));
     EXPECT_GT(watched.red, 20000);
     EXPECT_GE(h.server->ViewersTotal(), 1);

@@ -110,27 +110,26 @@ ServerHarness::ServerHarness() : now(QDateTime::currentDateTime()) {
     sources->addItems({QStringLiteral("Camera A"), QStringLiteral("Test pattern")});
     sources->setCurrentIndex(0);
     controls = ov::ServerControls{
-        new QLineEdit(&window),
-        new QLineEdit(&window),
-        new QLineEdit(&window),
-        new QLineEdit(&window),
-        new QLineEdit(&window),
-        new QLineEdit(QStringLiteral("1"), &window),
-        new QCheckBox(&window),
-        sources,
-        new QTextEdit(&window),
-        new QLabel(&window),
-        new QPushButton(&window),
-        new QPushButton(&window),
+        new QLineEdit(&window),   new QLineEdit(&window),
+        new QLineEdit(&window),   new QLineEdit(&window),
+        new QLineEdit(&window),   new QLineEdit(QStringLiteral("1"), &window),
+        new QCheckBox(&window),   sources,
+        new QTextEdit(&window),   new QLabel(&window),
+        new QPushButton(&window), new QPushButton(&window),
     };
     controls.btnStopServer->hide(); // the window shows only the start button at first
     tmrServerStatus.setInterval(1000);
     tmrTimeOutWebCamViewers.setInterval(3000);
     tmrTimeOutWebCamViewers.start();
 
-    const ov::WebServer::Views views{
-        state,           messages,    actions,  controls, [] { return QSize(320, 240); },
-        WebRoot(),       &tmrServerStatus, &tmrTimeOutWebCamViewers};
+    const ov::WebServer::Views views{state,
+                                     messages,
+                                     actions,
+                                     controls,
+                                     [] { return QSize(320, 240); },
+                                     WebRoot(),
+                                     &tmrServerStatus,
+                                     &tmrTimeOutWebCamViewers};
     server = std::make_unique<ov::WebServer>(views);
     server->SetListenAddress(QHostAddress::LocalHost);
     server->SetClock([this] { return now; });

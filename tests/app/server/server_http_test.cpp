@@ -103,7 +103,8 @@ TEST_F(ServerHttpTest, ViewerLogInWithCookies) {
     h.controls.txtViewPassword->setText("Secret");
     const QString jar = h.dir.filePath("viewer.jar");
     const QStringList cookies{"-b", jar, "-c", jar};
-    const QByteArray logIn = ServedPage("ViewPassword.htm").replace("</body>", "<p>(c)</p>\r\n</body>");
+    const QByteArray logIn =
+        ServedPage("ViewPassword.htm").replace("</body>", "<p>(c)</p>\r\n</body>");
 
     // Without the cookie the viewer page is the log-in page, and the picture the viewer page.
     EXPECT_EQ(Get("", cookies), Header(logIn.size(), "text/html") + logIn);
@@ -120,8 +121,8 @@ TEST_F(ServerHttpTest, ViewerLogInWithCookies) {
     // The right one, in any letter case: the viewer page, and a cookie for a day.
     const QByteArray right = Post("index.htm", "VP=sECRET", cookies);
     const QByteArray expiry = ov::CookieExpiry(h.now);
-    EXPECT_TRUE(HeaderOf(right).endsWith("Set-Cookie: VP=sECRET; expires=" + expiry +
-                                         "; path=/\r\n\r\n"))
+    EXPECT_TRUE(
+        HeaderOf(right).endsWith("Set-Cookie: VP=sECRET; expires=" + expiry + "; path=/\r\n\r\n"))
         << HeaderOf(right).data();
     EXPECT_TRUE(BodyOf(right).contains("id=\"live\""));
 
@@ -232,8 +233,8 @@ TEST_F(ServerHttpTest, FormBodyArrivingInALaterSegment) {
     const QByteArray response = RawExchange(h.port, {header, body}, 300);
     EXPECT_EQ(h.controls.txtVidCaption->text(), "Split up");
     const QByteArray served = BodyOf(response);
-    EXPECT_TRUE(HeaderOf(response).contains("Content-Length: " +
-                                            QByteArray::number(served.size()) + "\r\n"));
+    EXPECT_TRUE(HeaderOf(response).contains("Content-Length: " + QByteArray::number(served.size()) +
+                                            "\r\n"));
     EXPECT_TRUE(served.contains("value=\"Split up\""));
 
     // Header and body both in pieces.
@@ -254,7 +255,8 @@ TEST_F(ServerHttpTest, OversizedRequestsAreClosedUnanswered) {
 }
 
 TEST_F(ServerHttpTest, NoPathLeavesTheWebRoot) {
-    const QByteArray secret = "TOP-SECRET-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    const QByteArray secret =
+        "TOP-SECRET-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
     ASSERT_TRUE(WriteFile(h.dir.filePath("secret.txt"), secret));
     ASSERT_TRUE(QDir().mkpath(h.dir.filePath("private")));
     ASSERT_TRUE(WriteFile(h.dir.filePath("private/data.htm"), secret));
@@ -284,8 +286,7 @@ TEST_F(ServerHttpTest, NoPathLeavesTheWebRoot) {
     const QByteArray notFound = BodyOf(Get("nothere.htm"));
     for (const QByteArray& path : payloads) {
         for (const QByteArray& method : {QByteArray("GET "), QByteArray("POST ")}) {
-            const QByteArray response =
-                RawExchange(h.port, {method + path + " HTTP/1.0\r\n\r\n"});
+            const QByteArray response = RawExchange(h.port, {method + path + " HTTP/1.0\r\n\r\n"});
             EXPECT_TRUE(response.startsWith("HTTP/1.0 200 OK\r\n")) << path.data();
             EXPECT_FALSE(response.contains(secret)) << method.data() << path.data();
             EXPECT_EQ(BodyOf(response), notFound) << method.data() << path.data();

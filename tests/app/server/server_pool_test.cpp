@@ -171,7 +171,8 @@ TEST_F(ServerPoolTest, ConnectionsPastTheCapAreClosedAtOnce) {
     QTcpSocket surplus;
     surplus.connectToHost(QHostAddress::LocalHost, h.port);
     // Closed long before the 20-second limit could have ended it.
-    EXPECT_TRUE(WaitFor([&] { return surplus.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(
+        WaitFor([&] { return surplus.state() == QAbstractSocket::UnconnectedState; }, 5000));
     EXPECT_EQ(h.state.Socks, "3");
 
     // The three accepted ones are still served.
@@ -222,7 +223,8 @@ TEST_F(ServerPoolTest, OtherListenFailuresAreReportedWithTheirReason) {
     h.server->StartServer();
     ASSERT_EQ(h.messages.titles, QStringList{"TCP/IP Port Error"});
     EXPECT_TRUE(h.messages.texts[0].startsWith("The Server Port 8080 cannot be opened: "));
-    EXPECT_GT(h.messages.texts[0].size(), QString("The Server Port 8080 cannot be opened: ").size());
+    EXPECT_GT(h.messages.texts[0].size(),
+              QString("The Server Port 8080 cannot be opened: ").size());
     EXPECT_FALSE(h.state.ServerRunning);
 }
 

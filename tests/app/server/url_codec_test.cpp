@@ -62,8 +62,7 @@ TEST(URLEncode, EscapesTheTableAndNothingElse) {
         {"50%", "50%25"},
         {"x=1&y=2", "x%3D1%26y%3D2"},
         {"\r\n", "%0D%0A"},
-        {"\" #$%&'()+,/<>=?.!:;",
-         "%22%20%23%24%25%26%27%28%29%2B%2C%2F%3C%3E%3D%3F%2E%21%3A%3B"},
+        {"\" #$%&'()+,/<>=?.!:;", "%22%20%23%24%25%26%27%28%29%2B%2C%2F%3C%3E%3D%3F%2E%21%3A%3B"},
         {"-_*@[]\\^`{|}~\tAz09", "-_*@[]\\^`{|}~\tAz09"},
         {"\xE9\xFF", "\xE9\xFF"},
     };
@@ -74,8 +73,8 @@ TEST(URLEncode, EscapesTheTableAndNothingElse) {
 
 TEST(URLDecode, DecodesOnlyTheTableEscapesInOnePass) {
     const std::pair<QByteArray, QByteArray> cases[] = {
-        {"a%20b%2Cc", "a b,c"}, {"100%25", "100%"}, {"%252F", "%2F"}, {"%2541", "%41"},
-        {"a+b", "a+b"},         {"%2f", "%2f"},     {"%41", "%41"},   {"%E9", "%E9"},
+        {"a%20b%2Cc", "a b,c"}, {"100%25", "100%"}, {"%252F", "%2F"},   {"%2541", "%41"},
+        {"a+b", "a+b"},         {"%2f", "%2f"},     {"%41", "%41"},     {"%E9", "%E9"},
         {"%2", "%2"},           {"%", "%"},         {"%0D%0A", "\r\n"},
     };
     for (const auto& [text, expected] : cases)
@@ -107,7 +106,7 @@ TEST(FormDecode, DecodesWhatBrowsersPost) {
 
 TEST(FilterNumber, KeepsDigitsPointsAndControlCharacters) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a3", "3"},   {"-4", "4"},   {"1.5s", "1.5"}, {"12", "12"}, {" 2 ", "2"},
+        {"a3", "3"},   {"-4", "4"},    {"1.5s", "1.5"},    {"12", "12"}, {" 2 ", "2"},
         {"1,5", "15"}, {"\t1", "\t1"}, {"1.2.3", "1.2.3"}, {"+/:", ""},
     };
     for (const auto& [text, expected] : cases)

@@ -50,8 +50,7 @@ TEST(WebRootPages, CreatesTheFolderAndReportsWhatCannotBeWritten) {
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("a/WebRoot/help.htm")));
 
     ASSERT_TRUE(WriteFile(dir.filePath("plainfile"), "x"));
-    EXPECT_EQ(ov::InstallWebRootPages(dir.filePath("plainfile/WebRoot")),
-              ov::ShippedPageNames());
+    EXPECT_EQ(ov::InstallWebRootPages(dir.filePath("plainfile/WebRoot")), ov::ShippedPageNames());
 }
 
 TEST(WebRootPages, PagesCarryThePlaceholdersAndTheFieldsTheServerReads) {
