@@ -33,8 +33,13 @@ QByteArray Header(qsizetype length, const char* type, const QByteArray& cookies 
     return QString::fromLatin1(kPageHeader).arg(length).arg(type).toLatin1() + cookies + "\r\n";
 }
 
+// Binary content, NUL bytes included.
+template <std::size_t N> QByteArray Bytes(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
 // A picture that holds the texts a page substitution would change.
-const QByteArray kPicture("\xFF\xD8\xFF\xE0 $ip </body> #VidCap# \x00\x01\xFF\xD9", 33);
+const QByteArray kPicture = Bytes("\xFF\xD8\xFF\xE0 $ip </body> #VidCap# \x00\x01\xFF\xD9");
 
 class ServerHttpTest : public ::testing::Test {
 protected:
@@ -66,13 +71,13 @@ TEST_F(ServerHttpTest, PagesArePictureAndAppletFilesAreSentByteForByte) {
 
     EXPECT_EQ(Get("DedAzaZerImage1.jpg"), Header(kPicture.size(), "image/jpeg") + kPicture);
 
-    const QByteArray applet("\xCA\xFE\xBA\xBE $ip </body>", 19);
+    const QByteArray applet = Bytes("\xCA\xFE\xBA\xBE\x00 $ip </body>");
     ASSERT_TRUE(WriteFile(h.WebRootFile("JViewer.class"), applet));
     EXPECT_EQ(Get("JViewer.class"), "HTTP/1.0 200 OK\r\n"
                                     "Server: Orvanta DedAza Zer1.2\r\n"
                                     "Content-Type: application/octet-stream\r\n"
                                     "Accept-Ranges: bytes\r\n"
-                                    "Content-Length: 19\r\n"
+                                    "Content-Length: 17\r\n"
                                     "\r\n" +
                                         applet);
 
