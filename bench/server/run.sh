@@ -33,8 +33,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() {
-    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+free_port() { # a port of 127.0.0.1 that nothing answers on
+    local port
+    while :; do
+        port=$((20000 + RANDOM % 30000))
+        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+    done
+    echo "$port"
 }
 
 wait_for() { # url
@@ -77,21 +82,32 @@ CONF
     nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" &
     pids+=($!)
     wait_for "http://127.0.0.1:$1/DedAzaZerImage1.jpg"
+    nginx_worker=$(pgrep -P "$!" | head -1)
 }
 
-# Prints "rate p50 p90 p99" for one wrk run.
-measure() { # url clients
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# Prints "rate p50 p90 p99 cpu" for one wrk run: requests per second, latency percentiles, and
+# the serving process's processor time per request in microseconds (less disturbed than the
+# rate when other work shares the machine).
+measure() { # url clients pid
     local threads=$(($2 < 2 ? 1 : 2))
-    wrk -t "$threads" -c "$2" -d "${duration}s" --latency -H 'Connection: close' "$1" |
-        awk '/Requests\/sec:/ { rate = $2 }
-             /^ +50%/ { p50 = $2 } /^ +90%/ { p90 = $2 } /^ +99%/ { p99 = $2 }
-             / errors: / { errors = $0 }
-             END { printf "%s %s %s %s\n", rate, p50, p90, p99 }'
+    local before after
+    before=$(cpu_ticks "$3")
+    wrk -t "$threads" -c "$2" -d "${duration}s" --latency -H 'Connection: close' "$1" >"$work/wrk.out"
+    after=$(cpu_ticks "$3")
+    awk -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" '
+        /requests in/ { requests = $1 }
+        /Requests\/sec:/ { rate = $2 }
+        /^ +50%/ { p50 = $2 } /^ +90%/ { p90 = $2 } /^ +99%/ { p99 = $2 }
+        /Non-2xx|Socket errors/ { print "wrk: " $0 > "/dev/stderr" }
+        END { printf "%s %s %s %s %.1f\n", rate, p50, p90, p99, ticks / hz * 1e6 / requests }' \
+        "$work/wrk.out"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
-best_rate() { # the best rate of several "rate p50 p90 p99" lines, with its latencies
+best_rate() { # the line with the best rate of several measurements
     sort -k1,1 -g -r | head -1
 }
 
@@ -101,22 +117,23 @@ nginx_port=$(free_port)
 start_nginx "$nginx_port"
 
 echo "One request per connection; ${duration}s per measurement, best of $rounds turns."
-printf '%-22s %3s  %10s %10s  %9s %9s %9s   %9s %9s %9s\n' file c ours/s nginx/s \
-    "ours p50" p90 p99 "nginx p50" p90 p99
+printf '%-20s %3s %9s %9s %8s %8s %8s  %8s %8s %8s  %7s %7s\n' file c ours/s nginx/s \
+    "ours p50" p90 p99 "nginx p50" p90 p99 "ours us" "nginx us"
 declare -A idle_rate
 for file in DedAzaZerImage1.jpg index.htm; do
     for clients in 1 16; do
         : >"$work/ours" && : >"$work/nginx.txt"
         for _ in $(seq "$rounds"); do
-            measure "http://127.0.0.1:$ours_port/$file" "$clients" >>"$work/ours"
-            measure "http://127.0.0.1:$nginx_port/$file" "$clients" >>"$work/nginx.txt"
+            measure "http://127.0.0.1:$ours_port/$file" "$clients" "$ours_pid" >>"$work/ours"
+            measure "http://127.0.0.1:$nginx_port/$file" "$clients" "$nginx_worker" \
+                >>"$work/nginx.txt"
         done
-        read -r o50 o90 o99 orate <<<"$(best_rate <"$work/ours" | awk '{ print $2, $3, $4, $1 }')"
-        read -r n50 n90 n99 nrate <<<"$(best_rate <"$work/nginx.txt" | awk '{ print $2, $3, $4, $1 }')"
+        read -r orate o50 o90 o99 ocpu <<<"$(best_rate <"$work/ours")"
+        read -r nrate n50 n90 n99 ncpu <<<"$(best_rate <"$work/nginx.txt")"
         idle_rate[$file-$clients]=$orate
-        printf '%-22s %3s  %10s %10s  %9s %9s %9s   %9s %9s %9s   ours/nginx %s\n' "$file" \
-            "$clients" "$orate" "$nrate" "$o50" "$o90" "$o99" "$n50" "$n90" "$n99" \
-            "$(ratio "$orate" "$nrate")"
+        printf '%-20s %3s %9s %9s %8s %8s %8s  %8s %8s %8s  %7s %7s  rate ours/nginx %s\n' \
+            "$file" "$clients" "$orate" "$nrate" "$o50" "$o90" "$o99" "$n50" "$n90" "$n99" \
+            "$ocpu" "$ncpu" "$(ratio "$orate" "$nrate")"
     done
 done
 
@@ -128,10 +145,12 @@ echo "While a new picture is written every 50 ms:"
 for clients in 1 16; do
     : >"$work/tick"
     for _ in $(seq "$rounds"); do
-        measure "http://127.0.0.1:$tick_port/DedAzaZerImage1.jpg" "$clients" >>"$work/tick"
+        measure "http://127.0.0.1:$tick_port/DedAzaZerImage1.jpg" "$clients" "$ours_pid" \
+            >>"$work/tick"
     done
-    read -r t50 t90 t99 trate <<<"$(best_rate <"$work/tick" | awk '{ print $2, $3, $4, $1 }')"
+    read -r trate t50 t90 t99 tcpu <<<"$(best_rate <"$work/tick")"
     idle=${idle_rate[DedAzaZerImage1.jpg-$clients]}
-    printf '%-22s %3s  %10s req/s  p50 %s p90 %s p99 %s   ticking/idle %s\n' \
-        DedAzaZerImage1.jpg "$clients" "$trate" "$t50" "$t90" "$t99" "$(ratio "$trate" "$idle")"
+    printf '%-20s %3s %9s req/s  p50 %s p90 %s p99 %s  %s us/request  ticking/idle %s\n' \
+        DedAzaZerImage1.jpg "$clients" "$trate" "$t50" "$t90" "$t99" "$tcpu" \
+        "$(ratio "$trate" "$idle")"
 done
