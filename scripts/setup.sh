@@ -8,6 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
     libjpeg62-turbo-dev libv4l-dev libxi-dev libx11-dev
+    libxtst-dev
     libgtest-dev libgmock-dev
     fonts-dejavu-core
     # running without a display, screenshots
@@ -15,8 +16,8 @@ packages=(
     # tests: real clients and peers, picture readers, fuzzing
     curl libjpeg-turbo-progs imagemagick clang libclang-rt-14-dev
     chromium
-    # benchmarks: load generator and the reference web server
-    wrk nginx-light
+    # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
+    ffmpeg wrk nginx-light
 )
 
 missing=()

@@ -13,7 +13,7 @@ constexpr int kRateSliderMax = 120;
 constexpr double kMinBroadcastInterval_ms = 50;
 
 struct BroadcastRate {
-    double interval_ms;  // BroadcastInterval
+    double interval_ms;   // BroadcastInterval
     int timerInterval_ms; // Timer1's interval
     QString text;         // txtBroadcastRate: seconds, no trailing zeros
 };

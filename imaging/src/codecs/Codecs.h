@@ -19,7 +19,7 @@ QImage DecodeBmp(const QByteArray& file);
 // BITMAPCOREHEADER), the colour table, then the bits (no file header). Same result and checks
 // as DecodeBmp.
 QImage DecodeDib(const QByteArray& dib);
-// A 24-bit bottom-up bitmap file of the image.
+// A 24-bit bottom-up bitmap file of the image (an empty image gives a header-only file).
 QByteArray EncodeBmp24(const QImage& image);
 
 struct JpegHeader {
@@ -34,6 +34,7 @@ JpegHeader ReadJpegHeader(const QByteArray& file);
 QImage DecodeJpeg(const QByteArray& file);
 // Baseline JFIF, 4:2:0, float DCT, standard tables, libjpeg's quality scaling with baseline
 // forced (0 acts as 1, above 100 as 100). quality is the already masked low 8 bits (0..255).
+// An empty image gives empty data: there is nothing to compress.
 QByteArray EncodeJpeg(const QImage& image, int quality);
 
 // Icon files (.ico): the largest image of the directory, with its transparency as alpha.

@@ -45,12 +45,16 @@ GraphicPtr LoadGraphicFile(const std::string& path);
 GraphicPtr MakeBitmapGraphic(QImage image);
 
 // The picture drawn at 0, 0 into a new 24-bit-colour image of its size (null image when
-// the holder is empty). JPEG pictures are decoded once and keep the decoded bitmap.
+// the holder is empty). JPEG pictures are decoded once and keep the decoded bitmap. An opaque
+// bitmap or a decoded JPEG image is handed out shared, without copying; pixels that a graphic
+// leaves out (transparency) are white, as in a fresh bitmap.
 QImage RenderPicture(const PictureHolder& picture);
 
 // Replaces the picture by a bitmap of dest's size holding src's region of the old picture,
-// nearest-neighbour. Throws ENoGraphic("No graphic to resize!") when empty; on any later
-// failure the picture is emptied and the failure rethrown.
+// nearest-neighbour. The rectangles are used as they stand: a dest whose left or top is not 0
+// places the copy off the origin and cuts it at the bitmap's edge; pixels that nothing is copied
+// to are white. A bitmap keeps its transparency flag. Throws ENoGraphic("No graphic to
+// resize!") when empty; on any later failure the picture is emptied and the failure rethrown.
 void ResizePicture(PictureHolder& picture, const Rect& src, const Rect& dest);
 
 // Writes the picture to path: a 24-bit bitmap file when the low 8 bits of saveType are 0,
@@ -80,11 +84,13 @@ struct TextLayer {
     bool fill = false;
 };
 
-// Burns the text layer into the picture (the picture becomes a device bitmap). With
-// DT_CALCRECT only measures and writes the needed rectangle into box. Throws
-// ENoGraphic("No graphic to add text to!") for an empty picture, and a clear EOvError when
-// the host has no QGuiApplication (text needs fonts); after a later failure the picture is
-// empty.
+// Burns the text layer into the picture (the picture becomes a device bitmap); layer.box is
+// where the text goes. With DT_CALCRECT only measures, with the layer's own font: box keeps
+// layer.box's left and top and gets the text's width and height; the picture is untouched.
+// Throws ENoGraphic("No graphic to add text to!") for an empty picture, and a clear EOvError
+// when the host has no QGuiApplication (text needs fonts; the picture is then untouched);
+// after a later failure the picture is empty. Fonts: sizes in points at 96 dots per inch, the
+// default face and unknown faces drawn in DejaVu Sans.
 void DrawTextLayer(PictureHolder& picture, const TextLayer& layer, Rect& box);
 
 struct PlacementFlags {

@@ -3,8 +3,9 @@
 // Windows metafiles (.wmf, with or without the placeable header, and .emf): the common
 // records are read once into a recording that can be played scaled into any rectangle.
 
+#include "metafile/ClippedPicture.h"
+
 #include <QByteArray>
-#include <QPicture>
 #include <QRectF>
 #include <QSize>
 
@@ -14,7 +15,8 @@ namespace ov {
 
 class Metafile {
 public:
-    // Throws EPictureFile for data that is not a metafile or is damaged.
+    // Throws EPictureFile for data that is not a metafile or is damaged, and EOvError for a
+    // file with text when the host has no QGuiApplication (text needs fonts).
     static Metafile Parse(const QByteArray& file);
 
     bool enhanced() const { return enhanced_; }
@@ -29,8 +31,8 @@ public:
 private:
     bool enhanced_ = false;
     QSize size_;
-    QRectF bounds_;     // logical bounds that map onto the target
-    QPicture recording_;
+    QRectF bounds_; // the part of the recording that maps onto the target
+    metafile::ClippedPicture recording_;
     QByteArray data_;
 };
 

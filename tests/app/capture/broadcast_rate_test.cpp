@@ -13,8 +13,8 @@ struct RateCase {
 
 TEST(BroadcastRate, SliderTable) {
     const RateCase cases[] = {
-        {0, 50, 50, "0.05"},   {1, 500, 500, "0.5"},       {2, 1000, 1000, "1"},
-        {4, 2000, 2000, "2"},  {5, 2500, 2500, "2.5"},     {120, 60000, 60000, "60"},
+        {0, 50, 50, "0.05"},  {1, 500, 500, "0.5"},   {2, 1000, 1000, "1"},
+        {4, 2000, 2000, "2"}, {5, 2500, 2500, "2.5"}, {120, 60000, 60000, "60"},
     };
     for (const auto& c : cases) {
         const ov::BroadcastRate rate = ov::RateFromSlider(c.slider);
@@ -26,7 +26,7 @@ TEST(BroadcastRate, SliderTable) {
 
 TEST(BroadcastRate, TextToInt16RoundsHalvesToEven) {
     const std::pair<const char*, short> cases[] = {
-        {"2.5", 2}, {"3.5", 4}, {"0.5", 0}, {"1.5", 2}, {"1", 1},
+        {"2.5", 2}, {"3.5", 4},   {"0.5", 0},       {"1.5", 2},  {"1", 1},
         {" 7 ", 7}, {"-2.5", -2}, {"32767", 32767}, {"0.05", 0},
     };
     for (const auto& [text, expected] : cases) {

@@ -1,0 +1,15 @@
+#include "CaptureSource.h"
+
+#include <QRegularExpression>
+
+namespace ov {
+
+QString FrameRateText(FrameInterval interval) {
+    if (!interval.IsSet())
+        return {};
+    const double fps = double(interval.denominator) / interval.numerator;
+    return QString::number(fps, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))) +
+           QStringLiteral(" fps");
+}
+
+} // namespace ov

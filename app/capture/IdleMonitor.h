@@ -1,0 +1,67 @@
+#pragma once
+
+// While a broadcast runs, watches the keyboard and the pointer; after ten minutes without
+// either it stops the broadcast and tells the user why. tmrStateMonitor samples the input every
+// second, tmrPeriod checks the idle time every second.
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+
+class QTimer;
+
+namespace ov {
+
+struct AppState;
+class BroadcastActions;
+class InputActivity;
+class MessageSink;
+
+constexpr int kIdleTimerInterval_ms = 1000;
+constexpr int kIdleThreshold_s = 600;
+
+class IdleMonitor : public QObject {
+    Q_OBJECT
+public:
+    // The local time of day in seconds since midnight, with its fraction.
+    using Clock = std::function<double()>;
+    static double LocalTimeOfDay();
+
+    // The timers are the window's; the monitor sets them to one second and acts on their ticks.
+    IdleMonitor(QTimer* tmrStateMonitor, QTimer* tmrPeriod, InputActivity& input, AppState& state,
+                BroadcastActions& broadcast, MessageSink& messages,
+                Clock clock = &IdleMonitor::LocalTimeOfDay, QObject* parent = nullptr);
+
+    // With the broadcast's start: the watch begins afresh.
+    void Start();
+    // With the broadcast's stop and pause.
+    void Stop();
+
+    void Sample();      // tmrStateMonitor's tick
+    void PeriodCheck(); // tmrPeriod's tick
+    // The idle time is up: stops the broadcast (unless it is paused) and says why.
+    void IdleStateEngaged(int idleStartTime);
+    // Someone is at the computer; nothing to undo.
+    void IdleStateDisengaged(int idleStopTime);
+
+    bool UserIdle() const { return UserIdle_; }
+    int IdleSince() const { return IdleSince_; }
+    QPoint LastCursor() const { return {LastCursorX_, LastCursorY_}; }
+
+private:
+    QTimer* tmrStateMonitor_;
+    QTimer* tmrPeriod_;
+    InputActivity& input_;
+    AppState& state_;
+    BroadcastActions& broadcast_;
+    MessageSink& messages_;
+    Clock clock_;
+
+    bool UserIdle_ = false;
+    int IdleSince_ = 0;
+    int LastCursorX_ = 0;
+    int LastCursorY_ = 0;
+};
+
+} // namespace ov

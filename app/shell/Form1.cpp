@@ -1,0 +1,294 @@
+#include "Form1.h"
+
+#include "CaptionColor.h"
+#include "ConfigINI.h"
+#include "MessageWindow.h"
+#include "OptionsWindow.h"
+#include "capture/BroadcastRate.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
+
+namespace ovshell {
+
+namespace {
+
+constexpr TwipSize kWindowSize{9000, 6450};
+
+// The community site's host until the user names another; a reserved name that never resolves
+// to anyone else's machine.
+constexpr const char* kDefaultCommunityHost = "community.orvanta.example";
+
+constexpr DialogColor kWhite = 16777215;
+
+QTimer* makeTimer(QObject* parent, const char* name, int interval_ms) {
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(interval_ms);
+    return timer;
+}
+
+// The caption colour button shows the colour as its back colour and keeps the number.
+void SetButtonColor(QPushButton* button, DialogColor c) {
+    button->setProperty("colorNumber", c);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #3a4350;"
+                                         " border-radius: 3px; }")
+                              .arg(QColorFromDialogColor(c).name()));
+}
+
+DialogColor ButtonColor(const QPushButton* button) {
+    return button->property("colorNumber").toInt();
+}
+
+} // namespace
+
+Form1::Form1(const QString& programFolder, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), programFolder_(programFolder) {
+    setObjectName(QStringLiteral("Form1"));
+    ui_ = BuildForm1Ui(*this);
+
+    // Timer1 runs from creation until the end of start-up; the others start when needed.
+    timers_.Timer1 = makeTimer(this, "Timer1", 250);
+    timers_.Timer1->start();
+    timers_.tmrPeriod = makeTimer(this, "tmrPeriod", 1000);
+    timers_.tmrStateMonitor = makeTimer(this, "tmrStateMonitor", 1000);
+    timers_.tmrServerStatus = makeTimer(this, "tmrServerStatus", 1000);
+    timers_.tmrTimeOutWebCamViewers = makeTimer(this, "tmrTimeOutWebCamViewers", 3000);
+    timers_.tmrTimeOutWebCamViewers->start();
+    timers_.tmrWhosWatching = makeTimer(this, "tmrWhosWatching", 15000);
+
+    const MainSkin& skin = ui_.skin;
+    connect(ui_.scrBroadcastRate, &QSlider::valueChanged, this, &Form1::ApplyBroadcastRate);
+    connect(skin.btnQuit, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(skin.btnMinimize, &QAbstractButton::clicked, this, &QWidget::showMinimized);
+    connect(skin.btnOptions, &QAbstractButton::clicked, ui_.pnlOptions,
+            &OptionsWindow::ShowOptionsWindow);
+    connect(ui_.btnCaptionColor, &QAbstractButton::released, this, &Form1::ChooseCaptionColor);
+    connect(ui_.btnSwitchMainPanel, &QAbstractButton::clicked, this,
+            [this] { SwitchPanels(ui_.skin.pnlProMain, ui_.skin.pnlFreeMain); });
+    connect(ui_.btnSwitchStatusPanel, &QAbstractButton::clicked, this,
+            [this] { SwitchPanels(ui_.skin.pnlHTTPServerStats, ui_.skin.pnlWhosWatching); });
+
+    // The skinned title bar drags the window; other buttons than the left one do nothing.
+    auto dragOnLeftButton = [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton)
+            DragWindow();
+    };
+    for (SkinPicture* piece :
+         {skin.imgTitleBarLeft, skin.imgTitleBarStretch, skin.imgTitleBarRight})
+        connect(piece, &SkinPicture::mouseDown, this, dragOnLeftButton);
+    connect(skin.BarCaption, &CaptionLabel::mouseDown, this, dragOnLeftButton);
+
+    // Typed text stays white on the dark panel.
+    auto keepWhite = [this] { ui_.txtWebCamWelcomeMessage->setTextColor(QColor(Qt::white)); };
+    connect(ui_.txtWebCamWelcomeMessage, &QTextEdit::textChanged, this, keepWhite);
+    connect(ui_.txtWebCamWelcomeMessage, &QTextEdit::cursorPositionChanged, this, keepWhite);
+    keepWhite();
+
+    Load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::Load() {
+    // 1. Size and skin.
+    setFixedSize(TwipsToPixels(kWindowSize.width), TwipsToPixels(kWindowSize.height));
+    LayoutSkin();
+
+    // 2, 3. Community host and the web root folder.
+    state_.WebRootURL = QString::fromLatin1(kDefaultCommunityHost);
+    state_.WebFolder = QStringLiteral("WebRoot");
+    QDir(programFolder_).mkpath(state_.WebFolder);
+
+    // 4. Footer of the served pages.
+    state_.HTMLCopyright = QStringLiteral(
+        "<p align=\"center\"><font face=\"Arial\" size=\"1\">Copyright &copy; 2026 Orvanta. "
+        "Live pictures by <a href=\"https://orvanta.example/\">Orvanta WebCam</a>.</font></p>");
+
+    // 5. Feature panels, and the broadcast destinations. Each pair of panels shares a place,
+    // with a switch in its heading; the web server and its status come first.
+    for (QWidget* w : {ui_.skin.pnlHTTPServerStats, ui_.skin.pnlProMain, ui_.skin.pnlWhosWatching,
+                       ui_.skin.pnlFreeMain})
+        w->setVisible(true);
+    ui_.skin.pnlFreeMain->hide();
+    ui_.skin.pnlWhosWatching->hide();
+    state_.WCImageBaseName = QStringLiteral("DedAzaZerImage");
+    ui_.cmboBroadcastTo->addItems(
+        {QStringLiteral("Your WebCam Page"), QStringLiteral("CommunityCam Page")});
+
+    // 6. Picture file names.
+    state_.SaveFrameName = state_.WCImageBaseName + QStringLiteral("1.bmp");
+    state_.SaveFramePath = programFolder_ + QLatin1Char('/') + state_.WebFolder + QLatin1Char('/');
+
+    // 8. Rate: one picture a second.
+    {
+        const QSignalBlocker quiet(ui_.scrBroadcastRate);
+        ui_.scrBroadcastRate->setValue(2);
+    }
+    ApplyBroadcastRate(ui_.scrBroadcastRate->value());
+
+    // 9, 12. Title, caption bar and version.
+    programTitle_ = QString::fromLatin1(kProgramTitle);
+    const QString version =
+        QStringLiteral("v%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
+    ui_.skin.BarCaption->setText(programTitle_ + QStringLiteral("  ") + version);
+    setWindowTitle(ui_.skin.BarCaption->text());
+    ui_.lblVersion->setText(version);
+
+    // 13. Stopped, preview on, white captions.
+    state_.CheckHTTPResults = false;
+    timers_.Timer1->stop();
+    state_.StopSendingVideo = true;
+    state_.HidePreview = false;
+    state_.CaptionColor = QStringLiteral("FFFFFF");
+    SetButtonColor(ui_.btnCaptionColor, kWhite);
+
+    // 14. Each toggle pair shares one spot and shows one button.
+    ui_.btnStopVideo->move(ui_.btnSendVideo->pos());
+    ui_.btnStopVideo->hide();
+    ui_.btnPreviewOff->move(ui_.btnPreviewOn->pos());
+    ui_.btnPreviewOff->hide();
+    ui_.btnVidQualityLow->move(ui_.btnVidQualityHigh->pos());
+    ui_.btnVidQualityLow->hide();
+    ui_.btnStopServer->move(ui_.btnStartServer->pos());
+    ui_.btnStopServer->hide();
+}
+
+void Form1::LayoutSkin() {
+    ApplySkinLayout(ui_.skin, *this);
+}
+
+void Form1::SwitchPanels(QWidget* a, QWidget* b) {
+    // Two panels share one place and one of them shows. (Showing and hiding keeps the controls
+    // in their creation order, which the settings file follows; raising would reorder them.)
+    const bool showA = a->isHidden();
+    a->setVisible(showA);
+    b->setVisible(!showA);
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!activated_)
+        QTimer::singleShot(0, this, &Form1::Activate);
+}
+
+void Form1::Activate() {
+    if (activated_)
+        return;
+    activated_ = true;
+
+    // 1, 2. Settings, and a server address that is only filled while serving.
+    LoadFormSettings({this}, SettingsFiles{programFolder_, programTitle_});
+    ui_.txtServerURL->clear();
+
+    // 3. Caption colour.
+    const QString colour = ui_.txtCaptionColor->text();
+    state_.CaptionColor = colour.isEmpty() ? QStringLiteral("FFFFFF") : colour;
+    bool isNumber = false;
+    const int back = ui_.txtCaptionColor2->text().toInt(&isNumber);
+    SetButtonColor(ui_.btnCaptionColor, isNumber ? back : kWhite);
+
+    // 4. At least one time-lapse picture.
+    if (ui_.txtTimeLapseFrames->text().isEmpty())
+        ui_.txtTimeLapseFrames->setText(QStringLiteral("1"));
+
+    // 5. The whole welcome message in white.
+    {
+        QTextCursor cursor(ui_.txtWebCamWelcomeMessage->document());
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat white;
+        white.setForeground(QColor(Qt::white));
+        cursor.mergeCharFormat(white);
+    }
+
+    // 8. The stored rate sets the slider, whose rule writes the text again. A text that is no
+    // number leaves the rate as it is.
+    if (!ui_.txtBroadcastRate->text().isEmpty()) {
+        if (const auto seconds = ov::ToInt16RoundHalfEven(ui_.txtBroadcastRate->text()))
+            ui_.scrBroadcastRate->setValue(*seconds * 2);
+    }
+
+    // 9. A broadcast destination is always chosen.
+    if (ui_.cmboBroadcastTo->count() > 0 && ui_.cmboBroadcastTo->currentIndex() < 0)
+        ui_.cmboBroadcastTo->setCurrentIndex(0);
+
+    // 12. The message window stays in front of the panels.
+    ui_.pnlMsgWindow->raise();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    Unload();
+    event->accept();
+}
+
+void Form1::Unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    // Every step runs whatever the previous ones did.
+    ui_.pnlMsgWindow->txtMsgWindow()->clear();
+    timers_.Timer1->stop();
+    state_.CheckHTTPResults = false;
+    DeletePictureFiles();
+    try {
+        SaveFormSettings({this}, SettingsFiles{programFolder_, programTitle_});
+    } catch (const std::exception& e) {
+        qWarning("The settings were not saved: %s", e.what());
+    }
+}
+
+void Form1::DeletePictureFiles() {
+    QFile::remove(state_.SaveFramePath + state_.SaveFrameName);
+    for (int n = 1; n <= 9; ++n)
+        QFile::remove(state_.SaveFramePath + state_.WCImageBaseName + QString::number(n) +
+                      QStringLiteral(".jpg"));
+}
+
+void Form1::ApplyBroadcastRate(int sliderValue) {
+    const ov::BroadcastRate rate = ov::RateFromSlider(sliderValue);
+    state_.BroadcastInterval = rate.interval_ms;
+    timers_.Timer1->setInterval(rate.timerInterval_ms);
+    ui_.txtBroadcastRate->setText(rate.text);
+    ui_.txtBroadcastRate->repaint();
+}
+
+void Form1::ShowMsgWindow(const QString& title, const QString& text) {
+    ui_.pnlMsgWindow->ShowMsgWindow(title, text);
+}
+
+void Form1::ChooseCaptionColor() {
+    const QColor chosen =
+        QColorDialog::getColor(QColorFromDialogColor(ButtonColor(ui_.btnCaptionColor)), this,
+                               QStringLiteral("Caption Colour"));
+    // A cancelled dialog gives black.
+    const DialogColor c = DialogColorFromQColor(chosen);
+    const CaptionColorTexts texts = CaptionColorFromDialog(c);
+    ui_.txtCaptionColor2->setText(texts.colorNumber);
+    SetButtonColor(ui_.btnCaptionColor, c);
+    for (const QString& complaint : texts.complaints)
+        QMessageBox::warning(this, programTitle_, complaint);
+    state_.CaptionColor = texts.captionColor;
+    ui_.txtCaptionColor->setText(texts.captionColor);
+}
+
+void Form1::DragWindow() {
+    if (QWindow* window = windowHandle())
+        window->startSystemMove();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace ovshell

@@ -1,0 +1,76 @@
+#pragma once
+
+// The main window. It creates the controls, holds the shared state, owns one object per part
+// and runs the start-up, first-activation and shutdown sequences in their order.
+
+#include "Form1Ui.h"
+#include "capture/Actions.h"
+#include "capture/AppState.h"
+
+#include <QString>
+#include <QWidget>
+
+class QTimer;
+
+namespace ovshell {
+
+// The periodic timers of the window, under their own names.
+struct Form1Timers {
+    QTimer* Timer1;                  // frame tick
+    QTimer* tmrPeriod;               // idle time-out check
+    QTimer* tmrStateMonitor;         // keyboard and mouse sampling
+    QTimer* tmrServerStatus;         // server status text
+    QTimer* tmrTimeOutWebCamViewers; // viewer time-out sweep
+    QTimer* tmrWhosWatching;         // community watchers page
+};
+
+constexpr const char* kProgramTitle = "Orvanta WebCam";
+constexpr int kVersionMajor = 1;
+constexpr int kVersionMinor = 2;
+constexpr int kVersionRevision = 53;
+
+class Form1 : public QWidget, public ov::MessageSink {
+    Q_OBJECT
+public:
+    // programFolder holds the settings file and the web root folder.
+    explicit Form1(const QString& programFolder, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    ov::AppState& state() { return state_; }
+    const Form1Ui& ui() const { return ui_; }
+    const Form1Timers& timers() const { return timers_; }
+    QString programTitle() const { return programTitle_; }
+    QString programFolder() const { return programFolder_; }
+
+    // The message window of the shell; every part reports problems to the user through it.
+    void ShowMsgWindow(const QString& title, const QString& text) override;
+
+    // The sequences; Activate runs once (the first time the window is shown), Unload once.
+    void Activate();
+    void Unload();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Load();
+    void LayoutSkin();
+    void SwitchPanels(QWidget* a, QWidget* b);
+    void ApplyBroadcastRate(int sliderValue);
+    void ChooseCaptionColor();
+    void DragWindow();
+    void DeletePictureFiles();
+
+    QString programFolder_;
+    QString programTitle_;
+    ov::AppState state_;
+    Form1Ui ui_{};
+
+    Form1Timers timers_{};
+
+    bool activated_ = false;
+    bool unloaded_ = false;
+};
+
+} // namespace ovshell

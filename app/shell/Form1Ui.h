@@ -1,0 +1,78 @@
+#pragma once
+
+// The controls of the main window, each under the object name the rest of the program (and
+// the settings file) knows it by. BuildForm1Ui creates them in one fixed order, which is also
+// the order of their lines in the settings file.
+
+#include "MainSkin.h"
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTextEdit;
+class QWidget;
+
+namespace ovshell {
+
+class MessageWindow;
+class OptionsWindow;
+
+struct Form1Ui {
+    MainSkin skin;
+
+    // Broadcast panel.
+    QComboBox* cmboBroadcastTo;
+    QLineEdit* txtVidCaption;
+    QPushButton* btnCaptionColor;
+    ImageButton* btnSendVideo;
+    ImageButton* btnStopVideo;
+    ImageButton* btnPauseVideo;
+
+    // Server status panel (shares its place with the watchers panel).
+    QLabel* lblHTTPServerStatus;
+
+    // Video settings panel.
+    QComboBox* cmboSource;
+    QLabel* lblVersion;
+    QSlider* scrBroadcastRate;
+    QLineEdit* txtBroadcastRate;
+    QLineEdit* txtTimeLapseFrames;
+    ImageButton* btnVidQualityHigh;
+    ImageButton* btnVidQualityLow;
+    ImageButton* btnVideoFormat;
+    ImageButton* btnVideoProperties;
+    ImageButton* btnPreviewOn;
+    ImageButton* btnPreviewOff;
+
+    // Web server panel (shares its place with the community panel).
+    ImageButton* btnStartServer;
+    ImageButton* btnStopServer;
+    QLineEdit* txtServerURL;
+    QLineEdit* txtViewPassword;
+    QLineEdit* txtAdminPassword;
+    QTextEdit* txtWebCamWelcomeMessage;
+    ImageButton* Image2; // view my page
+    ImageButton* Image3; // e-mail invitation
+
+    // Each pair of panels that share a place has a switch in its heading.
+    QPushButton* btnSwitchMainPanel;
+    QPushButton* btnSwitchStatusPanel;
+
+    // Settings without a visible control of their own.
+    QLineEdit* txtCaptionColor;
+    QLineEdit* txtCaptionColor2;
+    QLineEdit* txtVidQuality;
+    QLineEdit* txtPreviewOnOff;
+
+    // In-window dialogs.
+    OptionsWindow* pnlOptions;
+    MessageWindow* pnlMsgWindow;
+};
+
+// Creates every control as a child of form, placed inside its panel.
+Form1Ui BuildForm1Ui(QWidget& form);
+
+} // namespace ovshell

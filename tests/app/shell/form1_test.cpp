@@ -1,0 +1,275 @@
+#include "Form1.h"
+
+#include "ConfigINI.h"
+#include "MessageWindow.h"
+#include "OptionsWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using ovshell::Form1;
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class Form1Test : public ::testing::Test {
+protected:
+    QString settingsPath() const { return dir.path() + QStringLiteral("/Orvanta WebCam.ini"); }
+    QTemporaryDir dir;
+};
+
+TEST_F(Form1Test, FirstStartWithoutSettingsHasTheDefaults) {
+    Form1 form(dir.path());
+    form.Activate();
+    const auto& ui = form.ui();
+    const auto& state = form.state();
+
+    EXPECT_EQ(form.size(), QSize(600, 430));
+    EXPECT_EQ(ui.skin.BarCaption->text(), QStringLiteral("Orvanta WebCam  v1.2.53"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Orvanta WebCam  v1.2.53"));
+    EXPECT_EQ(ui.lblVersion->text(), QStringLiteral("v1.2.53"));
+    EXPECT_EQ(form.programTitle(), QStringLiteral("Orvanta WebCam"));
+
+    // One picture a second, not broadcasting.
+    EXPECT_EQ(ui.scrBroadcastRate->value(), 2);
+    EXPECT_EQ(ui.txtBroadcastRate->text(), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(state.BroadcastInterval, 1000);
+    EXPECT_EQ(form.timers().Timer1->interval(), 1000);
+    EXPECT_FALSE(form.timers().Timer1->isActive());
+    EXPECT_TRUE(state.StopSendingVideo);
+    EXPECT_FALSE(state.PauseVideo);
+    EXPECT_FALSE(state.BroadcastingVideo);
+    EXPECT_FALSE(state.ServerRunning);
+
+    EXPECT_EQ(ui.txtTimeLapseFrames->text(), QStringLiteral("1"));
+    EXPECT_EQ(state.CaptionColor, QStringLiteral("FFFFFF"));
+    EXPECT_EQ(ui.pnlOptions->controls().txtHTTPServerPort->text(), QStringLiteral("80"));
+    EXPECT_TRUE(ui.txtViewPassword->text().isEmpty());
+    EXPECT_EQ(ui.txtViewPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(ui.txtAdminPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(ui.cmboBroadcastTo->count(), 2);
+    EXPECT_EQ(ui.cmboBroadcastTo->currentIndex(), 0);
+    EXPECT_EQ(ui.cmboBroadcastTo->itemText(1), QStringLiteral("CommunityCam Page"));
+
+    // Picture files and the web root folder beside the program.
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/WebRoot")).isDir());
+    EXPECT_EQ(state.SaveFramePath, dir.path() + QStringLiteral("/WebRoot/"));
+    EXPECT_EQ(state.SaveFrameName, QStringLiteral("DedAzaZerImage1.bmp"));
+    EXPECT_EQ(state.WCImageBaseName, QStringLiteral("DedAzaZerImage"));
+    EXPECT_FALSE(state.WebRootURL.isEmpty());
+    EXPECT_TRUE(state.HTMLCopyright.contains(QStringLiteral("<a href=")));
+}
+
+TEST_F(Form1Test, TimersHaveTheirIntervalsAndStartStates) {
+    Form1 form(dir.path());
+    const auto& t = form.timers();
+    const std::tuple<QTimer*, const char*, int, bool> timers[] = {
+        {t.tmrPeriod, "tmrPeriod", 1000, false},
+        {t.tmrStateMonitor, "tmrStateMonitor", 1000, false},
+        {t.tmrServerStatus, "tmrServerStatus", 1000, false},
+        {t.tmrTimeOutWebCamViewers, "tmrTimeOutWebCamViewers", 3000, true},
+        {t.tmrWhosWatching, "tmrWhosWatching", 15000, false},
+    };
+    for (const auto& [timer, name, interval, running] : timers) {
+        EXPECT_EQ(timer->objectName(), QString::fromLatin1(name));
+        EXPECT_EQ(timer->interval(), interval) << name;
+        EXPECT_EQ(timer->isActive(), running) << name;
+    }
+}
+
+TEST_F(Form1Test, TogglePairsShareOneSpotAndShowOneButton) {
+    Form1 form(dir.path());
+    const auto& ui = form.ui();
+    const std::pair<QWidget*, QWidget*> pairs[] = {
+        {ui.btnSendVideo, ui.btnStopVideo},
+        {ui.btnPreviewOn, ui.btnPreviewOff},
+        {ui.btnVidQualityHigh, ui.btnVidQualityLow},
+        {ui.btnStartServer, ui.btnStopServer},
+    };
+    for (const auto& [shown, stacked] : pairs) {
+        EXPECT_EQ(stacked->pos(), shown->pos()) << stacked->objectName().toStdString();
+        EXPECT_FALSE(stacked->isVisibleTo(&form)) << stacked->objectName().toStdString();
+        EXPECT_TRUE(shown->isVisibleTo(&form)) << shown->objectName().toStdString();
+    }
+}
+
+struct RateCase {
+    const char* stored;
+    int slider;
+    const char* text;
+    double interval_ms;
+};
+
+class ActivationRate : public Form1Test, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(ActivationRate, StoredRateSetsTheSliderToTwiceItsRoundedValue) {
+    WriteAll(settingsPath(), QByteArray("Form1.txtBroadcastRate=") + GetParam().stored + "\r\n");
+    Form1 form(dir.path());
+    form.Activate();
+    EXPECT_EQ(form.ui().scrBroadcastRate->value(), GetParam().slider);
+    EXPECT_EQ(form.ui().txtBroadcastRate->text(), QString::fromLatin1(GetParam().text));
+    EXPECT_DOUBLE_EQ(form.state().BroadcastInterval, GetParam().interval_ms);
+    EXPECT_EQ(form.timers().Timer1->interval(), static_cast<int>(GetParam().interval_ms));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ActivationRate,
+                         ::testing::Values(RateCase{"2.5", 4, "2", 2000},
+                                           RateCase{"0.5", 0, "0.05", 50},
+                                           RateCase{"3", 6, "3", 3000},
+                                           RateCase{"60", 120, "60", 60000},
+                                           // no number: the start-up rate stays
+                                           RateCase{"fast", 2, "fast", 1000}));
+
+TEST_F(Form1Test, ActivationAppliesTheStoredColoursAndTimeLapse) {
+    WriteAll(settingsPath(), "Form1.txtTimeLapseFrames=\r\n"
+                             "Form1.txtCaptionColor=0A0B0C\r\n"
+                             "Form1.txtCaptionColor2=789002\r\n"
+                             "Form1.txtServerURL=http://old/\r\n"
+                             "Form1.cmboBroadcastTo=1\r\n");
+    Form1 form(dir.path());
+    form.Activate();
+    EXPECT_EQ(form.ui().txtTimeLapseFrames->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.state().CaptionColor, QStringLiteral("0A0B0C"));
+    EXPECT_EQ(form.ui().btnCaptionColor->property("colorNumber").toInt(), 789002);
+    EXPECT_TRUE(form.ui().txtServerURL->text().isEmpty());
+    EXPECT_EQ(form.ui().cmboBroadcastTo->currentIndex(), 1);
+}
+
+TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
+    {
+        Form1 form(dir.path());
+        form.Activate();
+        const auto& ui = form.ui();
+        const auto& options = ui.pnlOptions->controls();
+        form.move(30, 80);
+        ui.txtVidCaption->setText(QStringLiteral("Front door = garden"));
+        ui.cmboBroadcastTo->setCurrentIndex(1);
+        ui.scrBroadcastRate->setValue(5);
+        ui.txtTimeLapseFrames->setText(QStringLiteral("3"));
+        ui.txtViewPassword->setText(QStringLiteral("viewer pass"));
+        ui.txtAdminPassword->setText(QStringLiteral("admin"));
+        ui.txtWebCamWelcomeMessage->setPlainText(QStringLiteral("<b>Welcome</b>\nto {my} cam"));
+        options.chkDateTimeStamp->setChecked(true);
+        options.chkAutoStartHTTPServer->setChecked(true);
+        options.txtHTTPServerPort->setText(QStringLiteral("8080"));
+        options.txtRemoteFTPHost->setText(QStringLiteral("ftp.example"));
+        ui.txtCaptionColor->setText(QStringLiteral("FF0000"));
+        ui.txtCaptionColor2->setText(QStringLiteral("255"));
+        ui.pnlMsgWindow->ShowMsgWindow(QStringLiteral("Title"), QStringLiteral("not kept"));
+        form.Unload();
+    }
+
+    const QByteArray expected = "Form1-Form.Top = 1200\r\n"
+                                "Form1-Form.Left = 450\r\n"
+                                "Form1.cmboBroadcastTo=1\r\n"
+                                "Form1.txtVidCaption=Front door = garden\r\n"
+                                "Form1.cmboSource=-1\r\n"
+                                "Form1.txtBroadcastRate=2.5\r\n"
+                                "Form1.txtTimeLapseFrames=3\r\n"
+                                "Form1.txtServerURL=\r\n"
+                                "Form1.txtViewPassword=viewer pass\r\n"
+                                "Form1.txtAdminPassword=admin\r\n"
+                                "Form1.txtCaptionColor=FF0000\r\n"
+                                "Form1.txtCaptionColor2=255\r\n"
+                                "Form1.txtVidQuality=\r\n"
+                                "Form1.txtPreviewOnOff=\r\n"
+                                "Form1.chkAutoStartHTTPServerPrgLoad=0\r\n"
+                                "Form1.chkDateTimeStamp=1\r\n"
+                                "Form1.chkAutoStartBroadcast=0\r\n"
+                                "Form1.chkAutoStartHTTPServer=1\r\n"
+                                "Form1.txtHTTPServerPort=8080\r\n"
+                                "Form1.txtRemoteFTPHost=ftp.example\r\n"
+                                "Form1.txtRemoteFTPPort=\r\n"
+                                "Form1.txtFTPLogin=\r\n"
+                                "Form1.txtFTPPassword=\r\n"
+                                "Form1.txtFTPFileName=\r\n";
+    EXPECT_EQ(ReadAll(settingsPath()), expected);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(settingsPath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "the file holds passwords";
+
+    Form1 again(dir.path());
+    again.Activate();
+    const auto& ui = again.ui();
+    const auto& options = ui.pnlOptions->controls();
+    EXPECT_EQ(again.pos(), QPoint(30, 80));
+    EXPECT_EQ(ui.txtVidCaption->text(), QStringLiteral("Front door = garden"));
+    EXPECT_EQ(ui.cmboBroadcastTo->currentIndex(), 1);
+    // 2.5 seconds is stored as text and comes back through the slider rounded to 2.
+    EXPECT_EQ(ui.scrBroadcastRate->value(), 4);
+    EXPECT_EQ(ui.txtTimeLapseFrames->text(), QStringLiteral("3"));
+    EXPECT_EQ(ui.txtViewPassword->text(), QStringLiteral("viewer pass"));
+    EXPECT_EQ(ui.txtAdminPassword->text(), QStringLiteral("admin"));
+    EXPECT_EQ(ui.txtWebCamWelcomeMessage->toPlainText(),
+              QStringLiteral("<b>Welcome</b>\nto {my} cam"));
+    EXPECT_TRUE(options.chkDateTimeStamp->isChecked());
+    EXPECT_TRUE(options.chkAutoStartHTTPServer->isChecked());
+    EXPECT_EQ(options.txtHTTPServerPort->text(), QStringLiteral("8080"));
+    EXPECT_EQ(options.txtRemoteFTPHost->text(), QStringLiteral("ftp.example"));
+    EXPECT_EQ(again.state().CaptionColor, QStringLiteral("FF0000"));
+}
+
+TEST_F(Form1Test, ShutdownDeletesThePicturesThatExistAndStillSaves) {
+    Form1 form(dir.path());
+    form.Activate();
+    const QString root = form.state().SaveFramePath;
+    for (const char* name :
+         {"DedAzaZerImage1.bmp", "DedAzaZerImage1.jpg", "DedAzaZerImage4.jpg", "index.htm"})
+        WriteAll(root + QString::fromLatin1(name), "x");
+    form.close();
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("DedAzaZerImage1.bmp")));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("DedAzaZerImage1.jpg")));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("DedAzaZerImage4.jpg")));
+    EXPECT_TRUE(QFile::exists(root + QStringLiteral("index.htm")));
+    EXPECT_TRUE(QFile::exists(settingsPath()));
+}
+
+TEST_F(Form1Test, WelcomeMessageIsWhite) {
+    WriteAll(settingsPath(), "Form1.txtVidCaption=x\r\n");
+    WriteAll(dir.path() + QStringLiteral("/Orvanta WebCam_txtWebCamWelcomeMessage.ini"),
+             "Hello viewers");
+    Form1 form(dir.path());
+    form.Activate();
+    QTextEdit* editor = form.ui().txtWebCamWelcomeMessage;
+    ASSERT_EQ(editor->toPlainText(), QStringLiteral("Hello viewers"));
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(3);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(Qt::white));
+}
+
+TEST_F(Form1Test, PanelSwitchesShowOneMemberOfEachPair) {
+    Form1 form(dir.path());
+    const auto& ui = form.ui();
+    EXPECT_TRUE(ui.skin.pnlProMain->isVisibleTo(&form));
+    EXPECT_FALSE(ui.skin.pnlFreeMain->isVisibleTo(&form));
+    ui.btnSwitchMainPanel->click();
+    EXPECT_FALSE(ui.skin.pnlProMain->isVisibleTo(&form));
+    EXPECT_TRUE(ui.skin.pnlFreeMain->isVisibleTo(&form));
+    ui.btnSwitchStatusPanel->click();
+    EXPECT_FALSE(ui.skin.pnlHTTPServerStats->isVisibleTo(&form));
+    EXPECT_TRUE(ui.skin.pnlWhosWatching->isVisibleTo(&form));
+}
+
+} // namespace

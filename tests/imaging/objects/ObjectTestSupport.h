@@ -1,0 +1,118 @@
+#pragma once
+
+// Helpers shared by the layer object tests: a plain graphic, variant text, error records and
+// a fixture that checks that every object a test made is gone at its end.
+
+#include "com/ErrorInfo.h"
+#include "com/Module.h"
+
+#include "graphics/Graphic.h"
+
+#include "OvAPI/OvAPI.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace ov {
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "{L " << r.Left << ", T " << r.Top << ", R " << r.Right << ", B " << r.Bottom << "}";
+}
+} // namespace ov
+
+namespace ovtest {
+
+// A device-bitmap-like graphic of a given size, filled with one colour.
+class TestGraphic final : public ov::Graphic {
+public:
+    TestGraphic(int width, int height) : width_(width), height_(height) {}
+    ov::GraphicKind kind() const override { return ov::GraphicKind::Bitmap; }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void draw(QPainter& painter, const QRect& target) const override {
+        painter.fillRect(target, Qt::green);
+    }
+    QString className() const override { return "TBitmap"; }
+    QByteArray fileData() const override { return {}; }
+
+private:
+    int width_;
+    int height_;
+};
+
+inline ov::GraphicPtr MakeTestGraphic(int width, int height) {
+    return std::make_shared<TestGraphic>(width, height);
+}
+
+// "I4:17", "BSTR:abc", "BOOL:-1", "DISPATCH", ...: one text to compare variants by.
+inline std::string Show(const VARIANT& v) {
+    switch (v.vt) {
+    case VT_EMPTY:
+        return "EMPTY";
+    case VT_I2:
+        return "I2:" + std::to_string(v.iVal);
+    case VT_I4:
+        return "I4:" + std::to_string(v.lVal);
+    case VT_R8:
+        return "R8:" + std::to_string(v.dblVal);
+    case VT_BOOL:
+        return "BOOL:" + std::to_string(static_cast<int>(v.boolVal));
+    case VT_BSTR:
+        return "BSTR:" + Latin1FromBstr(v.bstrVal);
+    case VT_DISPATCH:
+        return "DISPATCH";
+    default:
+        return "VT" + std::to_string(v.vt);
+    }
+}
+
+struct Record {
+    bool present = false;
+    std::string description;
+    std::string source;
+    IID iid = GUID_NULL;
+};
+
+// Takes the calling thread's error record.
+inline Record TakeRecord() {
+    Record record;
+    ComPtr<IErrorInfo> info = ov::com::TakeThreadErrorInfo();
+    if (!info)
+        return record;
+    record.present = true;
+    Bstr description, source;
+    info->GetDescription(description.put());
+    info->GetSource(source.put());
+    info->GetGUID(&record.iid);
+    record.description = description.latin1();
+    record.source = source.latin1();
+    return record;
+}
+
+// Every object made during a test must be released by its end.
+class ObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ov::com::TakeThreadErrorInfo();
+        baseline_ = ov::com::ObjectCount();
+    }
+    void TearDown() override {
+        ov::com::TakeThreadErrorInfo();
+        EXPECT_EQ(ov::com::ObjectCount(), baseline_) << "objects left alive";
+    }
+
+private:
+    long baseline_ = 0;
+};
+
+// The object identity of any interface pointer.
+inline IUnknown* Identity(IUnknown* object) {
+    ComPtr<IUnknown> unknown;
+    object->QueryInterface(IUnknown::iid, unknown.putVoid());
+    return unknown.get(); // the object stays alive through the caller's own reference
+}
+
+} // namespace ovtest
