@@ -15,8 +15,9 @@ packages=(
     xvfb xauth
     # tests: real clients and peers, picture readers, fuzzing
     curl libjpeg-turbo-progs imagemagick clang libclang-rt-14-dev
-    # benchmarks: reference encoder and overlay pipeline
-    ffmpeg
+    chromium
+    # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
+    ffmpeg wrk nginx-light
 )
 
 missing=()

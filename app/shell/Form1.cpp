@@ -4,6 +4,7 @@
 #include "ConfigINI.h"
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
+#include "OvAPI/WidgetHost.h"
 #include "capture/BroadcastControls.h"
 #include "capture/BroadcastRate.h"
 #include "capture/CaptureActions.h"
@@ -113,6 +114,7 @@ Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
     capture_->SetErrorCallback(
         [this](int number, const QString& text) { ov::ShowCaptureError(*this, number, text); });
     CreateFrameGraphic();
+    CreateImageControl();
     WireBroadcast();
 
     Load();
@@ -130,6 +132,35 @@ void Form1::CreateFrameGraphic() {
                  loader_.lastError().c_str());
 }
 
+void Form1::CreateImageControl() {
+    if (FAILED(loader_.create(CLSID_OvImageX, OvImageX_))) {
+        qWarning("The picture view is missing (%s).", loader_.lastError().c_str());
+        return;
+    }
+    // Every picture scaled to fit 160 x 120 with its shape kept, from the top-left corner, in
+    // the well of the broadcast panel; the frames fill it, so no background of its own.
+    OvImageX_->put_HelpType(htKeyword);
+    OvImageX_->put_Color(0);
+    OvImageX_->put_StretchExpand(VARIANT_TRUE);
+    OvImageX_->put_StretchShrink(VARIANT_TRUE);
+    OvImageX_->put_Transparent(VARIANT_TRUE);
+    if (ComPtr<IOvWidgetHost> host = OvImageX_.query<IOvWidgetHost>()) {
+        host->SetParentWidget(static_cast<QWidget*>(ui_.skin.pnlBroadcast));
+        host->SetBounds(14, 32, 160, 120);
+    }
+}
+
+void Form1::ShowPicture(IPictureDisp* picture) {
+    if (!OvImageX_)
+        return;
+    // The picture object's own picture is handed over, shared and not copied.
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_DISPATCH;
+    value.pdispVal = picture;
+    DispatchPut(OvImageX_.get(), OvImageXDispId::Picture, value);
+}
+
 void Form1::WireBroadcast() {
     const auto& options = ui_.pnlOptions->controls();
     pipeline_ = std::make_unique<ov::FramePipeline>(
@@ -143,6 +174,7 @@ void Form1::WireBroadcast() {
                                     ui_.btnVidQualityLow, ui_.txtVidQuality, ui_.scrBroadcastRate,
                                     ui_.txtTimeLapseFrames},
         ov::BroadcastTimers{timers_.Timer1, timers_.tmrWhosWatching});
+    pipeline_->SetShowPicture([this](IPictureDisp* picture) { ShowPicture(picture); });
     input_ = ov::CreateInputActivity();
     idle_ = std::make_unique<ov::IdleMonitor>(timers_.tmrStateMonitor, timers_.tmrPeriod, *input_,
                                               state_, *broadcast_, *this,

@@ -65,6 +65,8 @@ public:
     ov::CaptureService& capture() { return *capture_; }
     ov::PreviewWindow* preview() const { return preview_; }
     IOvGraphicX* frameGraphic() const { return FrameGraphic_.get(); }
+    // The picture view of the broadcast panel (from the imaging library), when it loaded.
+    IOvImageX* imageControl() const { return OvImageX_.get(); }
 
     // The message window of the shell; every part reports problems to the user through it.
     void ShowMsgWindow(const QString& title, const QString& text) override;
@@ -87,6 +89,8 @@ private:
     void DragWindow();
     void DeletePictureFiles();
     void CreateFrameGraphic();
+    void CreateImageControl();
+    void ShowPicture(IPictureDisp* picture);
     void WireBroadcast();
 
     QString programFolder_;
@@ -99,6 +103,7 @@ private:
     // The imaging library stays loaded while any of its objects is alive.
     ovapi::ClassLoader loader_;
     ComPtr<IOvGraphicX> FrameGraphic_;
+    ComPtr<IOvImageX> OvImageX_;
     std::unique_ptr<ov::DeviceIo> deviceIo_;
     std::unique_ptr<ov::CaptureService> capture_;
     ov::PreviewWindow* preview_ = nullptr;

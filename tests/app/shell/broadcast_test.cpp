@@ -85,6 +85,27 @@ TEST_F(Broadcast, StartStoresAScaledPictureAtOnceAndKeepsTicking) {
     EXPECT_EQ(first.size(), QSize(640, 480));
 }
 
+TEST_F(Broadcast, TheNewestPictureShowsInTheWindowWithoutACopy) {
+    chooseTestPattern();
+    form.broadcast().StartBroadcast();
+    ASSERT_NE(form.imageControl(), nullptr);
+    ComPtr<IPictureDisp> shown;
+    ComPtr<IPictureDisp> made;
+    ASSERT_EQ(form.imageControl()->get_Picture(shown.put()), S_OK);
+    ASSERT_EQ(form.frameGraphic()->get_Picture(made.put()), S_OK);
+    EXPECT_EQ(shown.get(), made.get());
+
+    // The 640 x 480 picture fills the 160 x 120 view in the broadcast panel's well: the colour
+    // bars of the test pattern show there.
+    form.show();
+    const QImage panel = form.ui().skin.pnlBroadcast->grab().toImage();
+    const QRect view(14, 32, 160, 120);
+    EXPECT_GT(CountNear(panel, {view.left(), view.top() + 4, 160, 20}, QColor(0xC0, 0xC0, 0)), 40)
+        << "yellow bar";
+    EXPECT_GT(CountNear(panel, {view.left(), view.top() + 4, 160, 20}, QColor(0, 0xC0, 0xC0)), 40)
+        << "cyan bar";
+}
+
 TEST_F(Broadcast, StopLeavesExactlyOneOffAirPicture) {
     chooseTestPattern();
     form.ui().txtTimeLapseFrames->setText(QStringLiteral("3"));

@@ -1,0 +1,124 @@
+#pragma once
+
+// The program's asynchronous TCP socket: one object per socket of an indexed array (the web
+// server's HTTP sockets) or a single one (the FTP sockets). Everything runs on the thread's event
+// loop: operations return at once and the results arrive as signals that carry the socket's
+// index.
+//
+// States: 0 closed (free for a new use), 1 open, 2 listening, 3 connection pending, 4 resolving
+// host, 5 host resolved, 6 connecting, 7 connected, 8 closing (the peer closed; the socket stays
+// busy until it is closed here), 9 error. Error numbers are those the program has always shown,
+// 10048 for an address in use among them.
+//
+// A connection request is accepted by calling Accept(requestID) on any closed socket (the
+// listening one included, once closed) while ConnectionRequest is being handled; a request that
+// nobody accepts is closed when the handler returns. Destroy sockets with deleteLater(), since
+// they may be closed from within their own signals.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace ov {
+
+class AsyncSocket : public QObject {
+    Q_OBJECT
+public:
+    enum StateNumber : int {
+        sckClosed = 0,
+        sckOpen = 1,
+        sckListening = 2,
+        sckConnectionPending = 3,
+        sckResolvingHost = 4,
+        sckHostResolved = 5,
+        sckConnecting = 6,
+        sckConnected = 7,
+        sckClosing = 8,
+        sckError = 9,
+    };
+    static constexpr int kAddressInUse = 10048;
+
+    struct SocketError {
+        int number;
+        QString description;
+    };
+
+    explicit AsyncSocket(int index, QObject* parent = nullptr);
+    ~AsyncSocket() override;
+
+    int Index() const { return index_; }
+    int State() const { return state_; }
+
+    quint32 LocalPort() const;
+    void SetLocalPort(quint32 port) { localPort_ = port; }
+    // Where Listen() listens: every IPv4 address of this machine unless set.
+    void SetBindAddress(const QHostAddress& address) { bindAddress_ = address; }
+    // The local address as dotted text: a connection's own address; otherwise the listening
+    // address, or this machine's first non-loopback IPv4 address when listening on all.
+    QString LocalIP() const;
+    QString RemoteHost() const { return remoteHost_; }
+    void SetRemoteHost(const QString& host) { remoteHost_ = host; }
+    quint32 RemotePort() const { return remotePort_; }
+    void SetRemotePort(quint32 port) { remotePort_ = port; }
+    // The peer's address of a connected socket, as dotted text.
+    QString RemoteHostIP() const;
+
+    // Listens on the local port; on failure the socket stays closed and the error is returned.
+    std::optional<SocketError> Listen();
+    // Connects to the remote host and port; the state follows the connection's progress.
+    void Connect();
+    // Takes over the connection of a request; false when this socket is busy or the request is
+    // no longer there.
+    bool Accept(qintptr requestID);
+    // Hands the data to the network; SendComplete follows once all of it has been written. An
+    // empty send raises no event.
+    void SendData(const QByteArray& data);
+    // All data received so far. Empty with the socket still connected (state 7) means nothing
+    // more has come yet; empty otherwise, that the peer has closed.
+    QByteArray GetData();
+    void Close();
+
+signals:
+    void ConnectionRequest(int index, qintptr requestID);
+    void DataArrival(int index, qint64 bytesTotal);
+    void SendComplete(int index);
+    void PeerClosed(int index);
+    void Error(int index, int number, const QString& description);
+
+private:
+    class RequestServer;
+
+    QTcpSocket* ConnectionSocket();
+    void StartConnection();
+    // A connection (or an attempt at one) is in use: not closed, not listening.
+    bool InConnection() const { return socket_ && state_ != sckClosed && state_ != sckListening; }
+    void OnIncoming(qintptr descriptor);
+    void OnBytesWritten();
+    void OnSocketError();
+    void OnStateChanged();
+    void PostEvent(std::function<void()> event);
+
+    int index_;
+    int state_ = sckClosed;
+    quint32 localPort_ = 0;
+    QHostAddress bindAddress_{QHostAddress::AnyIPv4};
+    QString remoteHost_;
+    quint32 remotePort_ = 0;
+    bool sending_ = false;
+    bool dispatching_ = false;        // inside a signal of the connection's socket object
+    quint64 serial_ = 0;              // changes with every connection taken up or closed
+    RequestServer* server_ = nullptr; // child; listening
+    QTcpSocket* socket_ = nullptr;    // child; the connections, one after the other
+};
+
+// The error number for a Qt socket error.
+int SocketErrorNumber(int qtSocketError);
+
+} // namespace ov

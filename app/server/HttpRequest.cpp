@@ -1,0 +1,124 @@
+#include "server/HttpRequest.h"
+
+#include "server/UrlCodec.h"
+
+namespace ov {
+
+namespace {
+
+QByteArray TrimSpaces(QByteArray text) {
+    while (text.startsWith(' '))
+        text.remove(0, 1);
+    while (text.endsWith(' '))
+        text.chop(1);
+    return text;
+}
+
+// The path of the request line: the text between the first two spaces of the data.
+QByteArray RequestLinePath(const QByteArray& data) {
+    const qsizetype s1 = data.indexOf(' ');
+    if (s1 < 0)
+        return {};
+    const qsizetype s2 = data.indexOf(' ', s1 + 1);
+    if (s2 < 0)
+        return {};
+    return TrimSpaces(data.mid(s1, s2 - s1));
+}
+
+// The cookie header's text, with "; " turned into "&" so that it reads like a query. It ends at
+// the line's end; a header that is the request's last line runs to the end of the data.
+QByteArray CookieText(const QByteArray& data) {
+    static const QByteArray kCookie = "Cookie: ";
+    const qsizetype at = data.indexOf(kCookie);
+    if (at < 0)
+        return {};
+    const qsizetype begin = at + kCookie.size();
+    qsizetype end = data.size();
+    for (const char stop : {'\r', '\n'}) {
+        const qsizetype found = data.indexOf(stop, begin);
+        if (found >= 0 && found < end)
+            end = found;
+    }
+    return data.mid(begin, end - begin).replace("; ", "&");
+}
+
+// The last line of the request, which holds a posted form's fields.
+QByteArray FormBody(QByteArray data) {
+    if (data.endsWith('\n'))
+        data.chop(1);
+    if (data.endsWith('\r'))
+        data.chop(1);
+    const qsizetype lastLf = data.lastIndexOf('\n');
+    return lastLf >= 0 ? data.mid(lastLf + 1) : data;
+}
+
+// A parameter's value when the text carries a pair with exactly that name. Names are tested
+// case-sensitively before the (case-blind) lookup, so that "wcq=l" is not a command; testing
+// pair names rather than the raw text keeps a value such as "CAPTURE" from counting as "AP".
+void LookUp(const QByteArray& text, const QByteArray& name, QByteArray& value) {
+    if (HasParameterNamed(text, name))
+        value = GetParameter(text, name);
+}
+
+void LookUpForm(const QByteArray& body, const QByteArray& name, QByteArray& value) {
+    if (HasParameterNamed(body, name))
+        value = FormDecode(GetParameter(body, name));
+}
+
+} // namespace
+
+RequestValues ParseRequest(const QByteArray& data) {
+    RequestValues r;
+    r.path = RequestLinePath(data);
+    if (r.path.startsWith('/'))
+        r.path.remove(0, 1);
+    if (const qsizetype q = r.path.indexOf('?'); q >= 0) {
+        r.query = r.path.mid(q + 1);
+        r.path.truncate(q);
+    }
+
+    const QByteArray cookie = CookieText(data);
+    if (!cookie.isEmpty()) {
+        // The server writes cookie values encoded (see CookieHeaders), so they are decoded here.
+        QByteArray value;
+        LookUp(cookie, "VP", value);
+        if (!value.isEmpty())
+            r.VP = URLDecode(value);
+        value.clear();
+        LookUp(cookie, "AP", value);
+        if (!value.isEmpty())
+            r.AP = URLDecode(value);
+    }
+
+    if (!r.query.isEmpty()) {
+        LookUp(r.query, "WCQ", r.WCQ);
+        LookUp(r.query, "WCBC", r.WCBC);
+        LookUp(r.query, "TS", r.TS);
+    }
+
+    if (data.left(4).toUpper() == "POST") {
+        r.isPost = true;
+        // The posted path is taken from "POST /" on, and not split at "?".
+        const qsizetype space = data.indexOf(' ', 5);
+        if (space >= 6)
+            r.path = data.mid(6, space - 6);
+
+        const QByteArray body = FormBody(data);
+        LookUpForm(body, "VP", r.VP);
+        LookUpForm(body, "AP", r.AP);
+        LookUpForm(body, "VidCap", r.VidCap);
+        LookUpForm(body, "VidCapChange", r.VidCapChange);
+        LookUpForm(body, "WCSpeed", r.WCSpeed);
+        LookUpForm(body, "WCSpeedChange", r.WCSpeedChange);
+        LookUpForm(body, "VPChange", r.VPChange);
+        LookUpForm(body, "VP1", r.VP1);
+        LookUpForm(body, "VP2", r.VP2);
+        LookUpForm(body, "WebCam", r.WebCam);
+        LookUpForm(body, "WebCamChange", r.WebCamChange);
+        LookUpForm(body, "WCWelcomeMessage", r.WCWelcomeMessage);
+        LookUpForm(body, "WCWelcomeMessageChange", r.WCWelcomeMessageChange);
+    }
+    return r;
+}
+
+} // namespace ov

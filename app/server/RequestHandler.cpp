@@ -1,0 +1,182 @@
+#include "server/RequestHandler.h"
+
+#include "capture/Actions.h"
+#include "capture/AppState.h"
+#include "server/AccessRules.h"
+#include "server/HttpRequest.h"
+#include "server/HttpResponse.h"
+#include "server/PageTemplates.h"
+#include "server/UrlCodec.h"
+#include "server/WebRootFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ov {
+
+namespace {
+
+const QString kNotFoundPage = QStringLiteral("404.htm");
+// The not-found page shipped with the program, for a web root that has lost its own.
+const QString kBuiltInNotFoundPage = QStringLiteral(":/webroot/404.htm");
+
+constexpr double kMinRemoteRate_s = 0.5;
+constexpr double kMaxRemoteRate_s = 60;
+
+bool ReadResource(const QString& name, QByteArray& content) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    content = file.readAll();
+    return true;
+}
+
+struct Resolved {
+    QString path;
+    WebRootFile file; // open unless the path is the not-found page
+};
+
+Resolved Resolve(WebRoot& webRoot, const QString& requestPath) {
+    Resolved r{requestPath, {}};
+    if (r.path.isEmpty() || r.path == QLatin1String("/"))
+        r.path = QStringLiteral("index.htm");
+    if (r.path.contains(u':') || r.path.contains(QLatin1String("/..")) ||
+        r.path.startsWith(QLatin1String("..")) || r.path.contains(u'\\') ||
+        r.path.contains(QChar(0)))
+        return {kNotFoundPage, {}};
+    if (r.path == kNotFoundPage)
+        return r;
+    r.file = webRoot.Open(r.path);
+    if (!r.file.IsOpen())
+        r.path = kNotFoundPage;
+    return r;
+}
+
+bool IsWord(const QByteArray& value, const char* word) {
+    return value.toLower() == word;
+}
+
+} // namespace
+
+QString ResolveRequestPath(const QString& webRoot, const QString& requestPath) {
+    WebRoot root(webRoot);
+    return Resolve(root, requestPath).path;
+}
+
+RequestHandler::RequestHandler(const AppState& state, BroadcastActions& actions,
+                               const ServerControls& controls, std::function<QSize()> pictureSize,
+                               const QString& webRoot)
+    : state_(state), actions_(actions), controls_(controls), pictureSize_(std::move(pictureSize)),
+      webRoot_(webRoot) {}
+
+RequestHandler::Result RequestHandler::Handle(const QByteArray& request,
+                                              const std::function<QString()>& localAddress,
+                                              const std::function<QDateTime()>& now) {
+    const RequestValues values = ParseRequest(request);
+    // Cookies expire a day after the local time of the response.
+    const QByteArray cookieHeaders = values.VP.isEmpty() && values.AP.isEmpty()
+                                         ? QByteArray()
+                                         : CookieHeaders(values.VP, values.AP, now().toLocalTime());
+
+    Resolved resolved = Resolve(webRoot_, QString::fromUtf8(values.path));
+    const Passwords passwords{controls_.txtViewPassword->text(),
+                              controls_.txtAdminPassword->text()};
+    const QString AP = QString::fromUtf8(values.AP);
+    QString path = ApplyPathRules(resolved.path, QString::fromUtf8(values.VP), AP, passwords,
+                                  state_.WCImageBaseName);
+    WebRootFile file = path == resolved.path ? std::move(resolved.file) : webRoot_.Open(path);
+    QByteArray content = ReadServedFile(path, file);
+    if (IsAdministrator(AP, passwords))
+        RemoteControl(values);
+
+    const QByteArray contentType = ContentTypeFor(path);
+    if (IsPage(path)) {
+        const QSize picture = pictureSize_();
+        TemplateValues t;
+        t.broadcastInterval_ms = state_.BroadcastInterval;
+        t.imageBaseName = state_.WCImageBaseName.toUtf8();
+        t.vidCap = controls_.txtVidCaption->text().toUtf8();
+        t.viewPassword = controls_.txtViewPassword->text().toUtf8();
+        t.webCamList = state_.HTTPWebCamList.toUtf8();
+        t.welcomeMessage = controls_.txtWebCamWelcomeMessage->toPlainText().toUtf8();
+        t.imageHeight = picture.height();
+        t.imageWidth = picture.width();
+        t.appletFramesInsert = BuildAppletFramesInsert(
+            state_.AppletFrames.toUtf8(), controls_.txtTimeLapseFrames->text(),
+            state_.BroadcastInterval, picture.width(), picture.height());
+        t.copyright = state_.HTMLCopyright.toUtf8();
+        content = Substitute(std::move(content), t);
+        ReplaceAll(content, "$ip", localAddress().toUtf8());
+    }
+    return {BuildResponse(contentType, content, cookieHeaders), path};
+}
+
+QByteArray RequestHandler::ReadServedFile(QString& path, WebRootFile& file) {
+    QByteArray content;
+    if (file.ReadAll(content))
+        return content;
+    // The file cannot be read, or is a log-in page the user removed.
+    path = kNotFoundPage;
+    WebRootFile notFound = webRoot_.Open(kNotFoundPage);
+    if (notFound.ReadAll(content))
+        return content;
+    ReadResource(kBuiltInNotFoundPage, content);
+    return content;
+}
+
+void RequestHandler::RemoteControl(const RequestValues& r) {
+    if (IsWord(r.WCQ, "l"))
+        actions_.QualityLow();
+    else if (IsWord(r.WCQ, "h"))
+        actions_.QualityHigh();
+
+    if (IsWord(r.WCBC, "stop"))
+        actions_.StopBroadcast();
+    else if (IsWord(r.WCBC, "start"))
+        actions_.StartBroadcast();
+    else if (IsWord(r.WCBC, "pause"))
+        actions_.PauseBroadcast();
+
+    if (IsWord(r.TS, "on"))
+        controls_.chkDateTimeStamp->setChecked(true);
+    else if (IsWord(r.TS, "off"))
+        controls_.chkDateTimeStamp->setChecked(false);
+
+    if (!r.VidCapChange.isEmpty())
+        controls_.txtVidCaption->setText(QString::fromUtf8(r.VidCap));
+
+    const QString speed = FilterNumber(QString::fromUtf8(r.WCSpeed));
+    if (!r.WCSpeedChange.isEmpty() && !speed.isEmpty()) {
+        bool isNumber = false;
+        double seconds = speed.toDouble(&isNumber);
+        if (isNumber && std::isfinite(seconds)) {
+            seconds = std::clamp(seconds, kMinRemoteRate_s, kMaxRemoteRate_s);
+            // nearbyint rounds halves to the even neighbour.
+            actions_.SetRateSlider(static_cast<int>(std::nearbyint(seconds * 2)));
+            QCoreApplication::processEvents();
+        }
+    }
+
+    if (!r.VPChange.isEmpty() && r.VP1 == r.VP2)
+        controls_.txtViewPassword->setText(QString::fromUtf8(r.VP1));
+
+    if (!r.WebCamChange.isEmpty()) {
+        bool isNumber = false;
+        const int entry = r.WebCam.trimmed().toInt(&isNumber);
+        if (isNumber && entry >= 0 && entry < controls_.cmboSource->count())
+            controls_.cmboSource->setCurrentIndex(entry);
+    }
+
+    // Form values arrive fully decoded, which covers the codec's escapes as well.
+    if (!r.WCWelcomeMessageChange.isEmpty())
+        controls_.txtWebCamWelcomeMessage->setPlainText(QString::fromUtf8(r.WCWelcomeMessage));
+}
+
+} // namespace ov

@@ -1,0 +1,50 @@
+#pragma once
+
+// A file of the web root, opened for serving only when it is a regular file that lies inside the
+// web root once every symbolic link has been resolved. The check is made on the opened file
+// itself, so a link swapped between the check and the read cannot lead outside.
+
+#include <QByteArray>
+#include <QString>
+
+namespace ov {
+
+class WebRootFile {
+public:
+    WebRootFile() = default;
+    ~WebRootFile();
+    WebRootFile(WebRootFile&& other) noexcept;
+    WebRootFile& operator=(WebRootFile&& other) noexcept;
+    WebRootFile(const WebRootFile&) = delete;
+    WebRootFile& operator=(const WebRootFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // The whole file; false when it cannot be read.
+    bool ReadAll(QByteArray& content);
+
+private:
+    friend class WebRoot;
+    explicit WebRootFile(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// The web root folder. Where it really lies (every link resolved) is remembered between
+// requests and looked up again only when a file seems to lie outside it.
+class WebRoot {
+public:
+    explicit WebRoot(const QString& path);
+    const QString& Path() const { return path_; }
+
+    // `path` is relative to the web root; the result is not open when the file may not be
+    // served.
+    WebRootFile Open(const QString& path);
+
+private:
+    bool Inside(const QByteArray& realFile, bool lookAgain);
+
+    QString path_;
+    QByteArray name_; // path_ as the file system spells it
+    QByteArray real_; // empty until known
+};
+
+} // namespace ov
