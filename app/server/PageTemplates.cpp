@@ -63,18 +63,6 @@ QString BuildAppletFrames(const QString& imageBaseName, bool withBackgroundColou
     return block;
 }
 
-QString BuildWebCamList(const QStringList& sourceNames) {
-    QString list;
-    for (qsizetype i = 0; i < sourceNames.size(); ++i) {
-        QString name = sourceNames[i];
-        name.remove(QChar(u'\0'));
-        name = name.trimmed();
-        list += QStringLiteral("<option value=") + Quoted(QString::number(i)) +
-                QStringLiteral(">") + name.toHtmlEscaped() + QStringLiteral("</option>");
-    }
-    return list;
-}
-
 QString BuildHTMLCopyright(const QString& makerSite) {
     return QStringLiteral("<p style=\"text-align:center;font-family:Arial,sans-serif;"
                           "font-size:x-small\">Orvanta WebCam &copy; Orvanta. All rights "

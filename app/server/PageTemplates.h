@@ -21,11 +21,6 @@ QByteArray FormatNumber(double value);
 // "#ImageHeight#" are filled per copy by BuildAppletFramesInsert.
 QString BuildAppletFrames(const QString& imageBaseName, bool withBackgroundColour);
 
-// The capture sources as <option> entries valued by their position from 0, for the
-// administration page's "WebCam" selection. Names are trimmed, stripped of NUL characters and
-// written as HTML text.
-QString BuildWebCamList(const QStringList& sourceNames);
-
 // The footer paragraph placed before every "</body>": the maker's line and a link to `makerSite`.
 QString BuildHTMLCopyright(const QString& makerSite);
 

@@ -2,6 +2,7 @@
 
 #include "capture/Actions.h"
 #include "capture/AppState.h"
+#include "capture/TextFilters.h"
 #include "server/AccessRules.h"
 #include "server/HttpRequest.h"
 #include "server/HttpResponse.h"

@@ -188,15 +188,4 @@ QByteArray FormDecode(const QByteArray& text) {
     return out;
 }
 
-QString FilterNumber(const QString& text) {
-    QString out;
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        const bool removed = (code >= 32 && code <= 45) || code == 47 || code >= 58;
-        if (!removed)
-            out.append(c);
-    }
-    return out;
-}
-
 } // namespace ov

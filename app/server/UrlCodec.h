@@ -34,8 +34,4 @@ QString URLDecode(const QString& text);
 // case) is the byte HH. Malformed escapes stay as they are.
 QByteArray FormDecode(const QByteArray& text);
 
-// Keeps the digits, "." and the control characters: every character with a code from 32 to 45,
-// 47, or 58 up is removed.
-QString FilterNumber(const QString& text);
-
 } // namespace ov

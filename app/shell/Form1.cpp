@@ -14,6 +14,9 @@
 #include "capture/IdleMonitor.h"
 #include "capture/InputActivity.h"
 #include "capture/PreviewWindow.h"
+#include "server/PageTemplates.h"
+#include "server/WebRootPages.h"
+#include "server/WebServer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,6 +119,7 @@ Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
     CreateFrameGraphic();
     CreateImageControl();
     WireBroadcast();
+    WireServer();
 
     Load();
 }
@@ -161,6 +165,32 @@ void Form1::ShowPicture(IPictureDisp* picture) {
     DispatchPut(OvImageX_.get(), OvImageXDispId::Picture, value);
 }
 
+QSize Form1::PictureSize() const {
+    std::int32_t width = 0, height = 0;
+    ComPtr<IOvRectX> dest;
+    if (FrameGraphic_ && SUCCEEDED(FrameGraphic_->get_DestRect(dest.put())) && dest) {
+        dest->get_Width(&width);
+        dest->get_Height(&height);
+    }
+    return {width, height};
+}
+
+void Form1::WireServer() {
+    const auto& options = ui_.pnlOptions->controls();
+    const ov::ServerControls controls{
+        options.txtHTTPServerPort, ui_.txtServerURL,   ui_.txtViewPassword,
+        ui_.txtAdminPassword,      ui_.txtVidCaption,  ui_.txtTimeLapseFrames,
+        options.chkDateTimeStamp,  ui_.cmboSource,     ui_.txtWebCamWelcomeMessage,
+        ui_.lblHTTPServerStatus,   ui_.btnStartServer, ui_.btnStopServer};
+    server_ =
+        new ov::WebServer({state_, *this, *broadcast_, controls, [this] { return PictureSize(); },
+                           programFolder_ + QStringLiteral("/WebRoot"), timers_.tmrServerStatus,
+                           timers_.tmrTimeOutWebCamViewers},
+                          this);
+    connect(ui_.btnStartServer, &QAbstractButton::clicked, server_, &ov::WebServer::StartServer);
+    connect(ui_.btnStopServer, &QAbstractButton::clicked, server_, &ov::WebServer::StopServer);
+}
+
 void Form1::WireBroadcast() {
     const auto& options = ui_.pnlOptions->controls();
     pipeline_ = std::make_unique<ov::FramePipeline>(
@@ -182,6 +212,13 @@ void Form1::WireBroadcast() {
     ov::BroadcastHooks hooks;
     hooks.startIdleWatch = [this] { idle_->Start(); };
     hooks.stopIdleWatch = [this] { idle_->Stop(); };
+    hooks.rebuildAppletFrames = [this] {
+        state_.AppletFrames = ov::BuildAppletFrames(state_.WCImageBaseName, true);
+    };
+    hooks.startServerIfAsked = [this] {
+        if (ui_.pnlOptions->controls().chkAutoStartHTTPServer->isChecked() && !state_.ServerRunning)
+            server_->StartServer();
+    };
     broadcast_->SetHooks(std::move(hooks));
 
     connect(timers_.Timer1, &QTimer::timeout, this, [this] { pipeline_->Tick(); });
@@ -204,11 +241,13 @@ void Form1::Load() {
     state_.WebRootURL = QString::fromLatin1(kDefaultCommunityHost);
     state_.WebFolder = QStringLiteral("WebRoot");
     QDir(programFolder_).mkpath(state_.WebFolder);
+    // The pages the server hands out; a page the user changed is never overwritten.
+    for (const QString& page :
+         ov::InstallWebRootPages(programFolder_ + QLatin1Char('/') + state_.WebFolder))
+        qWarning("The page %s could not be written into the web root folder.", qPrintable(page));
 
     // 4. Footer of the served pages.
-    state_.HTMLCopyright = QStringLiteral(
-        "<p align=\"center\"><font face=\"Arial\" size=\"1\">Copyright &copy; 2026 Orvanta. "
-        "Live pictures by <a href=\"https://orvanta.example/\">Orvanta WebCam</a>.</font></p>");
+    state_.HTMLCopyright = ov::BuildHTMLCopyright(QStringLiteral("https://orvanta.example/"));
 
     // 5. Feature panels, and the broadcast destinations. Each pair of panels shares a place,
     // with a switch in its heading; the web server and its status come first.
@@ -224,6 +263,9 @@ void Form1::Load() {
     // 6. Picture file names.
     state_.SaveFrameName = state_.WCImageBaseName + QStringLiteral("1.bmp");
     state_.SaveFramePath = programFolder_ + QLatin1Char('/') + state_.WebFolder + QLatin1Char('/');
+
+    // 7. The picture block of the served pages.
+    state_.AppletFrames = ov::BuildAppletFrames(state_.WCImageBaseName, false);
 
     // 8. Rate: one picture a second.
     {
@@ -361,11 +403,15 @@ void Form1::Activate() {
         ui_.cmboBroadcastTo->setCurrentIndex(0);
 
     // 11. Auto start.
-    if (ui_.pnlOptions->controls().chkAutoStartBroadcast->isChecked())
+    const auto& options = ui_.pnlOptions->controls();
+    if (options.chkAutoStartBroadcast->isChecked())
         broadcast_->StartBroadcast();
+    if (options.chkAutoStartHTTPServerPrgLoad->isChecked() && !state_.ServerRunning)
+        server_->StartServer();
 
-    // 12. The message window stays in front of the panels.
+    // 12. The message window stays in front of the panels; the server status is shown.
     ui_.pnlMsgWindow->raise();
+    server_->UpdateServerStatus();
 }
 
 void Form1::moveEvent(QMoveEvent* event) {
@@ -389,6 +435,7 @@ void Form1::Unload() {
     timers_.Timer1->stop();
     state_.CheckHTTPResults = false;
     DeletePictureFiles();
+    server_->CloseAllSockets();
     capture_->RemoveCallbacks();
     FrameGraphic_ = nullptr;
     try {

@@ -24,6 +24,7 @@ class FramePipeline;
 class IdleMonitor;
 class InputActivity;
 class PreviewWindow;
+class WebServer;
 } // namespace ov
 
 namespace ovshell {
@@ -64,6 +65,7 @@ public:
     ov::FramePipeline& pipeline() { return *pipeline_; }
     ov::CaptureService& capture() { return *capture_; }
     ov::PreviewWindow* preview() const { return preview_; }
+    ov::WebServer& server() { return *server_; }
     IOvGraphicX* frameGraphic() const { return FrameGraphic_.get(); }
     // The picture view of the broadcast panel (from the imaging library), when it loaded.
     IOvImageX* imageControl() const { return OvImageX_.get(); }
@@ -92,6 +94,8 @@ private:
     void CreateImageControl();
     void ShowPicture(IPictureDisp* picture);
     void WireBroadcast();
+    void WireServer();
+    QSize PictureSize() const;
 
     QString programFolder_;
     QString programTitle_;
@@ -112,6 +116,7 @@ private:
     std::unique_ptr<ov::CaptureActions> captureActions_;
     std::unique_ptr<ov::InputActivity> input_;
     std::unique_ptr<ov::IdleMonitor> idle_;
+    ov::WebServer* server_ = nullptr;
 
     bool activated_ = false;
     bool unloaded_ = false;

@@ -9,6 +9,7 @@
 
 #include "capture/Actions.h"
 #include "capture/AppState.h"
+#include "capture/CaptureActions.h"
 #include "server/PageTemplates.h"
 #include "server/WebRootPages.h"
 #include "server/WebServer.h"
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
     state.BroadcastInterval = 1000;
     state.AppletFrames = ov::BuildAppletFrames(state.WCImageBaseName, true);
     state.HTMLCopyright = ov::BuildHTMLCopyright(QStringLiteral("http://localhost/"));
-    state.HTTPWebCamList = ov::BuildWebCamList({QStringLiteral("Test pattern")});
+    state.HTTPWebCamList = ov::WebCamListHtml({QStringLiteral("Test pattern")});
     if (const QStringList failed = ov::InstallWebRootPages(root); !failed.isEmpty()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(failed.join(u' ')));
         return 1;

@@ -1,3 +1,4 @@
+#include "capture/CaptureActions.h"
 #include "server/PageTemplates.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,10 @@ TEST(AppletFrames, SevenLinesAndTheBackgroundLineOfABroadcastStart) {
 }
 
 TEST(WebCamList, OptionsNumberedFromZero) {
-    EXPECT_EQ(ov::BuildWebCamList({}), QString());
-    EXPECT_EQ(ov::BuildWebCamList({QStringLiteral("  USB Camera "),
-                                   QStringLiteral("Test pattern") + QChar(0) + QChar(0),
-                                   QStringLiteral("A<B>&C")}),
+    EXPECT_EQ(ov::WebCamListHtml({}), QString());
+    EXPECT_EQ(ov::WebCamListHtml({QStringLiteral("  USB Camera "),
+                                  QStringLiteral("Test pattern") + QChar(0) + QChar(0),
+                                  QStringLiteral("A<B>&C")}),
               QStringLiteral("<option value=\"0\">USB Camera</option>"
                              "<option value=\"1\">Test pattern</option>"
                              "<option value=\"2\">A&lt;B&gt;&amp;C</option>"));

@@ -1,5 +1,6 @@
 #include "server_harness.h"
 
+#include "capture/CaptureActions.h"
 #include "server/PageTemplates.h"
 #include "server/WebRootPages.h"
 
@@ -103,7 +104,7 @@ ServerHarness::ServerHarness() : now(QDateTime::currentDateTime()) {
     state.AppletFrames = ov::BuildAppletFrames(state.WCImageBaseName, false);
     state.HTMLCopyright = QStringLiteral("<p>(c)</p>");
     state.HTTPWebCamList =
-        ov::BuildWebCamList({QStringLiteral("Camera A"), QStringLiteral("Test pattern")});
+        ov::WebCamListHtml({QStringLiteral("Camera A"), QStringLiteral("Test pattern")});
     ov::InstallWebRootPages(WebRoot());
 
     auto* sources = new QComboBox(&window);

@@ -1,3 +1,4 @@
+#include "capture/TextFilters.h"
 #include "server/UrlCodec.h"
 
 #include <gtest/gtest.h>

@@ -4,15 +4,20 @@
 
 #include "FakeDevices.h"
 #include "MessageWindow.h"
+#include "OptionsWindow.h"
 #include "capture/Actions.h"
 #include "capture/BroadcastControls.h"
 #include "capture/FramePipeline.h"
 #include "codecs/Codecs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -193,6 +198,46 @@ TEST_F(Broadcast, TimeLapseTextIsCorrectedWhenLeft) {
         emit form.ui().txtTimeLapseFrames->editingFinished();
         EXPECT_EQ(form.ui().txtTimeLapseFrames->text(), QString::fromLatin1(kept)) << typed;
     }
+}
+
+// curl as the administrator's browser, while the window's event loop keeps running.
+QByteArray Fetch(const QString& url) {
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+               {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("10"), url});
+    QElapsedTimer clock;
+    clock.start();
+    while (curl.state() != QProcess::NotRunning && clock.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return curl.readAllStandardOutput();
+}
+
+int FreePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+TEST_F(Broadcast, TheWebServerSteersTheBroadcastOfTheWindow) {
+    chooseTestPattern();
+    const int port = FreePort();
+    form.ui().pnlOptions->controls().txtHTTPServerPort->setText(QString::number(port));
+    form.ui().btnStartServer->click();
+    ASSERT_TRUE(form.state().ServerRunning);
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+
+    const QByteArray page = Fetch(base + QStringLiteral("index.htm?WCBC=start&WCQ=l"));
+    EXPECT_TRUE(page.contains("<html")) << page.left(200).constData();
+    EXPECT_TRUE(form.state().BroadcastingVideo);
+    EXPECT_EQ(form.ui().txtVidQuality->text(), QStringLiteral("Hi"));
+
+    const QByteArray jpeg = Fetch(base + QStringLiteral("DedAzaZerImage1.jpg"));
+    EXPECT_EQ(ov::DecodeJpeg(jpeg).size(), QSize(640, 480));
+
+    Fetch(base + QStringLiteral("index.htm?WCBC=stop"));
+    EXPECT_FALSE(form.state().BroadcastingVideo);
+    form.ui().btnStopServer->click();
+    EXPECT_FALSE(form.state().ServerRunning);
 }
 
 TEST(DateTimeStamp, IsTheShortDateAndTheTimeWithSeconds) {
