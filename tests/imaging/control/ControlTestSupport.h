@@ -3,6 +3,7 @@
 // Helpers of the image control tests: pictures to put, an event sink, a paint counter, a host
 // window, error records and a fixture that checks that every object a test made is gone.
 
+#include "../support/ComTestSupport.h"
 #include "com/ComObject.h"
 #include "com/ErrorInfo.h"
 #include "com/Module.h"
@@ -96,40 +97,9 @@ protected:
     }
 };
 
-struct Record {
-    bool present = false;
-    std::string description;
-    std::string source;
-    IID iid = GUID_NULL;
-};
-
-inline Record TakeRecord() {
-    Record record;
-    ComPtr<IErrorInfo> info = ov::com::TakeThreadErrorInfo();
-    if (!info)
-        return record;
-    record.present = true;
-    Bstr description, source;
-    info->GetDescription(description.put());
-    info->GetSource(source.put());
-    info->GetGUID(&record.iid);
-    record.description = description.latin1();
-    record.source = source.latin1();
-    return record;
-}
-
 // Every object made during a test must be released by its end.
-class ControlTest : public ::testing::Test {
+class ControlTest : public ComObjectTest {
 protected:
-    void SetUp() override {
-        ov::com::TakeThreadErrorInfo();
-        baseline_ = ov::com::ObjectCount();
-    }
-    void TearDown() override {
-        ov::com::TakeThreadErrorInfo();
-        EXPECT_EQ(ov::com::ObjectCount(), baseline_) << "objects left alive";
-    }
-
     static ComPtr<ov::TOvImageX> NewControl() { return ov::com::MakeObject<ov::TOvImageX>(); }
 
     // Places the control in a shown window of its own and waits until it can paint.
@@ -143,9 +113,6 @@ protected:
     }
 
     std::unique_ptr<QWidget> window_;
-
-private:
-    long baseline_ = 0;
 };
 
 } // namespace ovtest

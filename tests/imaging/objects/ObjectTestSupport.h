@@ -3,6 +3,7 @@
 // Helpers shared by the layer object tests: a plain graphic, variant text, error records and
 // a fixture that checks that every object a test made is gone at its end.
 
+#include "../support/ComTestSupport.h"
 #include "com/ErrorInfo.h"
 #include "com/Module.h"
 
@@ -69,44 +70,7 @@ inline std::string Show(const VARIANT& v) {
     }
 }
 
-struct Record {
-    bool present = false;
-    std::string description;
-    std::string source;
-    IID iid = GUID_NULL;
-};
-
-// Takes the calling thread's error record.
-inline Record TakeRecord() {
-    Record record;
-    ComPtr<IErrorInfo> info = ov::com::TakeThreadErrorInfo();
-    if (!info)
-        return record;
-    record.present = true;
-    Bstr description, source;
-    info->GetDescription(description.put());
-    info->GetSource(source.put());
-    info->GetGUID(&record.iid);
-    record.description = description.latin1();
-    record.source = source.latin1();
-    return record;
-}
-
-// Every object made during a test must be released by its end.
-class ObjectTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ov::com::TakeThreadErrorInfo();
-        baseline_ = ov::com::ObjectCount();
-    }
-    void TearDown() override {
-        ov::com::TakeThreadErrorInfo();
-        EXPECT_EQ(ov::com::ObjectCount(), baseline_) << "objects left alive";
-    }
-
-private:
-    long baseline_ = 0;
-};
+using ObjectTest = ComObjectTest;
 
 // The object identity of any interface pointer.
 inline IUnknown* Identity(IUnknown* object) {
