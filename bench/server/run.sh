@@ -5,7 +5,8 @@
 #   bench/server/run.sh [build folder]      (default: build/ci, else build/dev)
 #
 # The server runs in ov_server_host (the server alone on its event loop, with the window's
-# controls as plain widgets). The two servers are measured in turns, picture and viewer page,
+# controls as plain widgets), or with OURS=program in the real program broadcasting the test
+# pattern (stopped after its first pictures for the idle rate, every 50 ms for the ticking one). The two servers are measured in turns, picture and viewer page,
 # 1 and 16 clients; then our server again while a broadcast tick writes a new picture every
 # 50 ms, against our own idle rate. DURATION (seconds per measurement, default 5) and ROUNDS
 # (turns per case, default 2) may be set in the environment.
@@ -49,11 +50,34 @@ wait_for() { # url
 }
 
 start_ours() { # port tick_ms
+    if [[ ${OURS:-harness} == program ]]; then
+        start_program "$@"
+        return
+    fi
     QT_QPA_PLATFORM=offscreen "$host" --root "$work/webroot" --port "$1" --tick-ms "$2" \
         >"$work/host-$1.log" 2>&1 &
     pids+=($!)
     ours_pid=$!
     wait_for "http://127.0.0.1:$1/DedAzaZerImage1.jpg"
+}
+
+start_program() { # port tick_ms (0: broadcast stopped)
+    local home="$work/home-$1" rate=1
+    [[ $2 -gt 0 ]] && rate=0.05
+    mkdir -p "$home"
+    printf '%s\r\n' 'Form1.cmboSource=0' 'Form1.chkAutoStartBroadcast=1' \
+        'Form1.chkAutoStartHTTPServerPrgLoad=1' "Form1.txtHTTPServerPort=$1" \
+        "Form1.txtBroadcastRate=$rate" 'Form1.chkDateTimeStamp=1' >"$home/Orvanta WebCam.ini"
+    OV_WEBCAM_HOME="$home" QT_QPA_PLATFORM=offscreen "$build/app/Ov-WebCam" \
+        >"$work/program-$1.log" 2>&1 &
+    pids+=($!)
+    ours_pid=$!
+    wait_for "http://127.0.0.1:$1/DedAzaZerImage1.jpg"
+    if [[ $2 -eq 0 ]]; then
+        curl -s -o /dev/null "http://127.0.0.1:$1/index.htm?WCBC=stop"
+        sleep 1.5 # the next tick stores the off-air picture and ends the broadcast
+    fi
+    [[ -d $work/webroot ]] || cp -r "$home/WebRoot" "$work/webroot"
 }
 
 start_nginx() { # port
