@@ -1,0 +1,71 @@
+#include "publishing/SharingActions.h"
+
+#include "capture/Actions.h"
+#include "capture/AppState.h"
+#include "server/UrlCodec.h"
+
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QUrl>
+
+namespace ov {
+
+namespace {
+
+const QString kServerNotRunning = QStringLiteral(
+    "Your WebCam Server is not running. Click the Start Server button and make sure your have "
+    "started your WebCam Broadcast by clicking the Start button under the Broadcast Video "
+    "heading.");
+
+constexpr QChar kCR = QChar(13);
+const QString kCRLF = QStringLiteral("\r\n");
+
+// The invitation's text, line by line. The first line ends in a lone carriage return; the
+// empty lines leave the user room to add a word of their own above the closing line.
+QString InvitationBody(const QString& serverUrl, const QString& viewPassword) {
+    QString body = QStringLiteral("To view my WebCam go to ") + serverUrl + QLatin1Char(' ') + kCR;
+    if (!viewPassword.isEmpty())
+        body += QStringLiteral("The password is :") + viewPassword + kCRLF;
+    body += kCRLF.repeated(9);
+    body += QStringLiteral("Sent with Ov-WebCam") + kCRLF;
+    return body;
+}
+
+} // namespace
+
+void DesktopUrlOpener::OpenUrl(const QUrl& url) {
+    QDesktopServices::openUrl(url);
+}
+
+SharingActions::SharingActions(const Views& views, UrlOpener& opener)
+    : views_(views), opener_(opener) {}
+
+void SharingActions::ViewPage() {
+    const QString url = views_.txtServerURL->text();
+    if (url.isEmpty() || !views_.state.ServerRunning) {
+        views_.messages.ShowMsgWindow(QStringLiteral("Cannot View WebCam Page Because:"),
+                                      kServerNotRunning);
+        return;
+    }
+    opener_.OpenUrl(QUrl(url));
+}
+
+void SharingActions::EmailInvitation() {
+    const QString url = views_.txtServerURL->text();
+    if (url.isEmpty()) {
+        views_.messages.ShowMsgWindow(QStringLiteral("Cannot eMail WebCam Page Because:"),
+                                      kServerNotRunning);
+        return;
+    }
+    // "Friends Email" holds the recipient's place for the user to overwrite. The encoder
+    // escapes "&", "=", "?", "#", "%" and "+", so no password can end the body early.
+    const QString body = InvitationBody(url, views_.txtViewPassword->text());
+    opener_.OpenUrl(QUrl(QStringLiteral("mailto:Friends Email?Subject=My WebCam Is Running&body=") +
+                         URLEncode(body)));
+}
+
+void SharingActions::OpenHelp() {
+    opener_.OpenUrl(QUrl::fromLocalFile(views_.webRoot + QStringLiteral("/help.htm")));
+}
+
+} // namespace ov
