@@ -14,6 +14,7 @@
 #include "capture/IdleMonitor.h"
 #include "capture/InputActivity.h"
 #include "capture/PreviewWindow.h"
+#include "publishing/SharingActions.h"
 #include "server/PageTemplates.h"
 #include "server/WebRootPages.h"
 #include "server/WebServer.h"
@@ -120,6 +121,7 @@ Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
     CreateImageControl();
     WireBroadcast();
     WireServer();
+    WireSharing();
 
     Load();
 }
@@ -189,6 +191,19 @@ void Form1::WireServer() {
                           this);
     connect(ui_.btnStartServer, &QAbstractButton::clicked, server_, &ov::WebServer::StartServer);
     connect(ui_.btnStopServer, &QAbstractButton::clicked, server_, &ov::WebServer::StopServer);
+}
+
+void Form1::WireSharing() {
+    opener_ = std::make_unique<ov::DesktopUrlOpener>();
+    sharing_ = std::make_unique<ov::SharingActions>(
+        ov::SharingActions::Views{state_, *this, ui_.txtServerURL, ui_.txtViewPassword,
+                                  programFolder_ + QStringLiteral("/WebRoot")},
+        *opener_);
+    ov::SharingActions& sharing = *sharing_;
+    connect(ui_.Image2, &QAbstractButton::clicked, this, [&sharing] { sharing.ViewPage(); });
+    connect(ui_.Image3, &QAbstractButton::clicked, this,
+            [&sharing] { sharing.EmailInvitation(); });
+    connect(ui_.skin.btnHelp, &QAbstractButton::clicked, this, [&sharing] { sharing.OpenHelp(); });
 }
 
 void Form1::WireBroadcast() {

@@ -24,6 +24,8 @@ class FramePipeline;
 class IdleMonitor;
 class InputActivity;
 class PreviewWindow;
+class SharingActions;
+class UrlOpener;
 class WebServer;
 } // namespace ov
 
@@ -95,6 +97,7 @@ private:
     void ShowPicture(IPictureDisp* picture);
     void WireBroadcast();
     void WireServer();
+    void WireSharing();
     QSize PictureSize() const;
 
     QString programFolder_;
@@ -117,6 +120,8 @@ private:
     std::unique_ptr<ov::InputActivity> input_;
     std::unique_ptr<ov::IdleMonitor> idle_;
     ov::WebServer* server_ = nullptr;
+    std::unique_ptr<ov::UrlOpener> opener_;
+    std::unique_ptr<ov::SharingActions> sharing_;
 
     bool activated_ = false;
     bool unloaded_ = false;
