@@ -127,9 +127,12 @@ bool CaptureService::GrabToFile(const QString& path) {
     if (picture.isNull())
         return false;
     const QByteArray bitmap = FrameToBmp24(picture);
+    // Written over the old bitmap in place and then cut to length, not emptied first: on ext4,
+    // emptying a file whose pages are still being written back waits for them in the open and
+    // forces a flush at the close, several milliseconds per frame.
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bitmap) == bitmap.size();
+    return file.open(QIODevice::ReadWrite) && file.write(bitmap) == bitmap.size() &&
+           file.resize(bitmap.size());
 }
 
 void CaptureService::RemoveCallbacks() {

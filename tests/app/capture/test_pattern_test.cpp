@@ -8,6 +8,7 @@
 
 #include <linux/videodev2.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -103,14 +104,19 @@ TEST(TestPattern, ServiceOffersItsSizesAndSuccessiveFramesDiffer) {
     ASSERT_EQ(formats[0].sizes.size(), TestPattern::kSizes.size());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("frame.bmp"));
-    for (const QSize& size : TestPattern::kSizes) {
+    // Each bitmap replaces the one before it whole, also a smaller one over a larger one.
+    std::vector<QSize> sizes(TestPattern::kSizes.begin(), TestPattern::kSizes.end());
+    sizes.push_back(TestPattern::kSizes.front());
+    for (const QSize& size : sizes) {
         ASSERT_TRUE(service.SetFormat({0, size, {}}));
         ASSERT_TRUE(service.GrabToFile(path));
         EXPECT_EQ(QImage(path).size(), size);
+        const qint64 rowBytes = (size.width() * 3 + 3) / 4 * 4;
+        EXPECT_EQ(QFileInfo(path).size(), 54 + rowBytes * size.height()) << "no old bytes left";
     }
     EXPECT_FALSE(service.SetFormat({0, QSize(800, 600), {}}));
     EXPECT_EQ(errors, std::vector<int>{ov::kCaptureErrorFailed});
-    EXPECT_EQ(service.Frame().size(), TestPattern::kSizes.back());
+    EXPECT_EQ(service.Frame().size(), TestPattern::kSizes.front());
 
     const auto controls = service.Source()->Controls();
     ASSERT_EQ(controls.size(), 1u);
