@@ -14,9 +14,7 @@ bool IsRefusal(const QByteArray& code) {
     return code.size() == 3 && (code[0] == '4' || code[0] == '5');
 }
 
-} // namespace
-
-FtpAction NextFtpAction(const QByteArray& reply, int step, const FtpScript& script) {
+FtpAction ScriptedAction(const QByteArray& reply, int step, const FtpScript& script) {
     const QByteArray code = reply.left(3);
     // A reply line "nnn-..." opens a multi-line reply whose last line repeats the code; either
     // form releases the step.
@@ -56,6 +54,17 @@ FtpAction NextFtpAction(const QByteArray& reply, int step, const FtpScript& scri
     if (IsRefusal(code))
         return {FtpAction::Fail, {}, step};
     return {FtpAction::Ignore, {}, step};
+}
+
+} // namespace
+
+FtpAction NextFtpAction(const QByteArray& reply, int step, const FtpScript& script) {
+    FtpAction action = ScriptedAction(reply, step, script);
+    // A line break inside a field would let it send commands of its own.
+    if (action.kind == FtpAction::Send &&
+        (action.line.contains(QLatin1Char('\r')) || action.line.contains(QLatin1Char('\n'))))
+        return {FtpAction::Fail, {}, step};
+    return action;
 }
 
 QString FtpPortLine(const QString& dottedAddress, int dataPort) {

@@ -43,7 +43,8 @@ struct FtpAction {
 };
 
 // The reply's code is its first three characters; when several replies arrive together only the
-// first counts. Any 4xx or 5xx reply that is not awaited, 530 among them, fails the upload.
+// first counts. Any 4xx or 5xx reply that is not awaited, 530 among them, fails the upload, and
+// so does a command that would hold a line break.
 FtpAction NextFtpAction(const QByteArray& reply, int step, const FtpScript& script);
 
 // The PORT command for a data port on the given dotted IPv4 address.

@@ -66,6 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Neither a reply code nor a refusal.
         Case{0, "", Same(FtpAction::Ignore, 0)}, Case{0, "hello\r\n", Same(FtpAction::Ignore, 0)}));
 
+TEST(FtpDialogue, FieldWithALineBreakSendsNothing) {
+    ov::FtpScript script = kScript;
+    script.password = "x\r\nDELE index.htm";
+    EXPECT_EQ(NextFtpAction("331 password please\r\n", 1, script).kind, FtpAction::Fail);
+    script = kScript;
+    script.remoteName = "a\nb.jpg";
+    EXPECT_EQ(NextFtpAction("200 port ok\r\n", 4, script).kind, FtpAction::Fail);
+}
+
 TEST(FtpPortLine, DottedAddressAndPortAsSixNumbers) {
     EXPECT_EQ(ov::FtpPortLine("192.168.0.7", 9 * 256 + 201), "PORT 192,168,0,7,9,201");
     EXPECT_EQ(ov::FtpPortLine("127.0.0.1", 5 * 256 + 1), "PORT 127,0,0,1,5,1");
