@@ -269,6 +269,22 @@ TEST_F(FtpPushTest, WrongPasswordEndsCleanly) {
     ExpectUploadSucceeds(server);
 }
 
+TEST_F(FtpPushTest, RefusedStoreEndsCleanly) {
+    FtpServer server(serverDir_.path());
+    ASSERT_NE(server.Start(), 0);
+    port_.setText(QString::number(server.Port()));
+    login_.setText("reader");
+    fileName_.setText("readonly");
+    WritePicture(3000);
+    ASSERT_EQ(Upload(), std::optional<bool>(false));
+    EXPECT_TRUE(label_.text().startsWith("FTP upload failed: 550")) << label_.text().toStdString();
+    ExpectIdle();
+    EXPECT_EQ(Stored("readonly.jpg"), "<missing>");
+
+    login_.setText(kUser);
+    ExpectUploadSucceeds(server);
+}
+
 TEST_F(FtpPushTest, ServerThatNeverConnectsBackEndsAtTheStepLimit) {
     SilentDataServer silent;
     port_.setText(QString::number(silent.Port()));

@@ -2,6 +2,7 @@
 """A real FTP server for the upload tests: serves one folder on 127.0.0.1 to one user.
 
 Usage: ftp_server.py FOLDER USER PASSWORD
+USER may write; "reader", with the same password, may only read.
 Prints the port it listens on as one line, then serves until terminated.
 """
 import sys
@@ -15,6 +16,7 @@ def main():
     folder, user, password = sys.argv[1:4]
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, folder, perm="elradfmw")
+    authorizer.add_user("reader", password, folder, perm="elr")
     handler = FTPHandler
     handler.authorizer = authorizer
     handler.auth_failed_timeout = 0  # a refused login answers at once
