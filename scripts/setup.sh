@@ -14,7 +14,7 @@ packages=(
     # running without a display, screenshots
     xvfb xauth
     # tests: real clients and peers, picture readers, fuzzing
-    curl libjpeg-turbo-progs imagemagick clang libclang-rt-14-dev
+    curl libjpeg-turbo-progs imagemagick clang libclang-rt-14-dev python3-pyftpdlib
     chromium
     # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
     ffmpeg wrk nginx-light

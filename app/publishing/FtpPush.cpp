@@ -1,0 +1,280 @@
+#include "publishing/FtpPush.h"
+
+#include "server/AsyncSocket.h"
+
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+
+#include <utility>
+
+namespace ov {
+
+namespace {
+
+// Drawn data ports that are taken by another program are drawn again, a few times.
+constexpr int kPortDraws = 8;
+
+// The first line of a reply, for the failure text.
+QString FirstLine(const QByteArray& reply) {
+    const qsizetype end = reply.indexOf('\n');
+    return QString::fromLatin1(reply.left(end < 0 ? reply.size() : end)).trimmed();
+}
+
+// The length of the picture, 0 when it is missing or cannot be opened.
+qint64 PictureLength(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return 0;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.size() : 0;
+}
+
+} // namespace
+
+FtpPush::FtpPush(const FtpControls& controls, std::function<QString()> picturePath,
+                 std::chrono::milliseconds stepLimit, QObject* parent)
+    : QObject(parent), c_(controls), picturePath_(std::move(picturePath)), stepLimit_(stepLimit),
+      ftp1_(new AsyncSocket(1, this)), ftp2_(new AsyncSocket(2, this)) {
+    stepTimer_.setSingleShot(true);
+    connect(&stepTimer_, &QTimer::timeout, this,
+            [this] { Fail(tr("the server did not answer in time")); });
+
+    connect(ftp1_, &AsyncSocket::DataArrival, this, &FtpPush::OnControlData);
+    // A peer's close is reported from within the socket's own error signal; the sockets are
+    // closed only once that has returned, and only if nothing has closed them meanwhile.
+    connect(
+        ftp1_, &AsyncSocket::PeerClosed, this,
+        [this] {
+            if (ftp1_->State() == AsyncSocket::sckClosing)
+                Fail(tr("the server closed the connection"));
+        },
+        Qt::QueuedConnection);
+    connect(ftp1_, &AsyncSocket::Error, this,
+            [this](int, int, const QString& description) { Fail(description); });
+
+    connect(ftp2_, &AsyncSocket::ConnectionRequest, this,
+            [this](int, qintptr requestID) { OnDataRequest(requestID); });
+    connect(ftp2_, &AsyncSocket::SendComplete, this, &FtpPush::OnDataSent);
+    connect(
+        ftp2_, &AsyncSocket::PeerClosed, this,
+        [this] {
+            if (ftp2_->State() == AsyncSocket::sckClosing)
+                Fail(tr("the server closed the data connection"));
+        },
+        Qt::QueuedConnection);
+    connect(ftp2_, &AsyncSocket::Error, this,
+            [this](int, int, const QString& description) { Fail(description); });
+
+    if (c_.btnFTPConnect)
+        connect(c_.btnFTPConnect, &QPushButton::clicked, this, &FtpPush::btnFTPConnect_Click);
+}
+
+FtpPush::~FtpPush() {
+    CloseAll();
+}
+
+QString FtpPush::PicturePath(const QString& saveFramePath, const QString& imageBaseName) {
+    return saveFramePath + imageBaseName + QStringLiteral("1.jpg");
+}
+
+bool FtpPush::Busy() const {
+    return ftp1_->State() != AsyncSocket::sckClosed || ftp2_->State() != AsyncSocket::sckClosed;
+}
+
+void FtpPush::btnFTPConnect_Click() {
+    const QString path = picturePath_();
+    if (Busy() || PictureLength(path) == 0)
+        return;
+
+    if (c_.txtFTPFileName->text().trimmed().isEmpty())
+        c_.txtFTPFileName->setText(kDefaultFileName);
+    script_ = FtpScript{c_.txtFTPLogin->text(), c_.txtFTPPassword->text(), QString(),
+                        c_.txtFTPFileName->text().trimmed() + QStringLiteral(".jpg")};
+
+    CloseAll();
+    uploadFile_.setFileName(path);
+    c_.lblFTPUpload->clear();
+    ftp1_->SetRemoteHost(c_.txtRemoteFTPHost->text().trimmed());
+    ftp1_->SetRemotePort(c_.txtRemoteFTPPort->text().trimmed().toUInt());
+    ftp1_->Connect();
+    NextStep();
+}
+
+void FtpPush::OnControlData() {
+    const QByteArray data = ftp1_->GetData();
+    if (data.isEmpty()) {
+        if (ftp1_->State() != AsyncSocket::sckConnected)
+            Fail(tr("the server closed the connection"));
+        return;
+    }
+    // A reply counts once its first line is whole; what else came with it is not looked at.
+    reply_ += data;
+    if (!reply_.contains('\n'))
+        return;
+    const QByteArray reply = std::exchange(reply_, QByteArray());
+    if (!connected_) {
+        // The server speaks first: its greeting shows the control connection is up, and with it
+        // the local address the server will accept in PORT.
+        connected_ = true;
+        if (!uploadFile_.open(QIODevice::ReadOnly)) {
+            Fail(tr("the picture cannot be read"));
+            return;
+        }
+        fileLength_ = uploadFile_.size();
+        if (!ListenForData())
+            return;
+    }
+
+    const FtpAction action = NextFtpAction(reply, step_, script_);
+    switch (action.kind) {
+    case FtpAction::Send:
+        step_ = action.nextStep;
+        ftp1_->SendData(action.line.toLatin1() + "\r\n");
+        NextStep();
+        break;
+    case FtpAction::StartData:
+        dataReady_ = true;
+        NextStep();
+        if (ftp2_->State() == AsyncSocket::sckConnected)
+            FTPSendNextData();
+        break;
+    case FtpAction::Complete:
+        // A server that ends the transfer before the whole picture was sent has not got it.
+        if (dataFinished_)
+            Complete();
+        else
+            Fail(tr("the server ended the transfer early"));
+        break;
+    case FtpAction::Fail:
+        Fail(FirstLine(reply));
+        break;
+    case FtpAction::Ignore:
+        break;
+    }
+}
+
+bool FtpPush::ListenForData() {
+    const QHostAddress address(ftp1_->LocalIP());
+    if (address.protocol() != QAbstractSocket::IPv4Protocol) {
+        Fail(tr("active mode needs an IPv4 connection"));
+        return false;
+    }
+    ftp2_->SetBindAddress(address);
+    for (int draw = 0; draw < kPortDraws; ++draw) {
+        const int p1 = 5 + static_cast<int>(QRandomGenerator::global()->bounded(12));
+        const int p2 = 1 + static_cast<int>(QRandomGenerator::global()->bounded(254));
+        const int dataPort = p1 * 256 + p2;
+        ftp2_->SetLocalPort(static_cast<quint32>(dataPort));
+        const auto error = ftp2_->Listen();
+        if (!error) {
+            script_.portLine = FtpPortLine(address.toString(), dataPort);
+            return true;
+        }
+        if (error->number != AsyncSocket::kAddressInUse) {
+            Fail(error->description);
+            return false;
+        }
+    }
+    Fail(tr("no free data port"));
+    return false;
+}
+
+void FtpPush::OnDataRequest(qintptr requestID) {
+    ftp2_->Close();
+    if (!ftp2_->Accept(requestID)) {
+        Fail(tr("the data connection could not be taken"));
+        return;
+    }
+    // The picture goes only to the server that was asked to store it.
+    if (ftp2_->RemoteHostIP() != ftp1_->RemoteHostIP()) {
+        Fail(tr("a data connection came from another host"));
+        return;
+    }
+    NextStep();
+    if (dataReady_)
+        FTPSendNextData();
+}
+
+void FtpPush::FTPSendNextData() {
+    if (!uploadFile_.isOpen() || ftp2_->State() != AsyncSocket::sckConnected)
+        return;
+    // A chunk as long as the rest is still a whole chunk; the file ends with the first short
+    // chunk, an empty one when the length is a multiple of the chunk size.
+    const qint64 left = fileLength_ - uploadFile_.pos();
+    const qint64 n = left > kChunkSize ? kChunkSize : left;
+    const QByteArray chunk = uploadFile_.read(n);
+    if (chunk.size() != n) {
+        Fail(tr("the picture cannot be read"));
+        return;
+    }
+    if (n < kChunkSize) {
+        uploadFile_.close();
+        fileEnded_ = true;
+    } else {
+        ShowProgress();
+    }
+    if (chunk.isEmpty()) {
+        // An empty send raises no send complete.
+        CloseDataConnection();
+        return;
+    }
+    ftp2_->SendData(chunk);
+    NextStep();
+}
+
+void FtpPush::OnDataSent() {
+    if (!fileEnded_)
+        FTPSendNextData();
+    else
+        CloseDataConnection();
+}
+
+void FtpPush::CloseDataConnection() {
+    // Closing the data connection ends the file for the server, which then answers 226.
+    ftp2_->Close();
+    fileEnded_ = false;
+    dataFinished_ = true;
+    NextStep();
+}
+
+void FtpPush::Complete() {
+    CloseAll();
+    c_.lblFTPUpload->setText(QStringLiteral("%1/%1").arg(fileLength_));
+    emit Finished(true);
+}
+
+void FtpPush::Fail(const QString& reason) {
+    CloseAll();
+    c_.lblFTPUpload->setText(tr("FTP upload failed: %1").arg(reason));
+    emit Finished(false);
+}
+
+void FtpPush::Shutdown() {
+    CloseAll();
+}
+
+void FtpPush::CloseAll() {
+    stepTimer_.stop();
+    ftp1_->Close();
+    ftp2_->Close();
+    uploadFile_.close();
+    step_ = ftpAwaitGreeting;
+    reply_.clear();
+    connected_ = false;
+    dataReady_ = false;
+    fileEnded_ = false;
+    dataFinished_ = false;
+}
+
+void FtpPush::NextStep() {
+    stepTimer_.start(stepLimit_);
+}
+
+void FtpPush::ShowProgress() {
+    c_.lblFTPUpload->setText(QStringLiteral("%1/%2").arg(uploadFile_.pos() + 1).arg(fileLength_));
+}
+
+} // namespace ov

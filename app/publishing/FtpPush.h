@@ -1,0 +1,103 @@
+#pragma once
+
+// The FTP push: one press of the "Connect" button copies the current picture once to a remote
+// FTP server in active mode. FTP1 is the control connection; FTP2 listens on a drawn port of the
+// control connection's own address and takes the connection the server opens to it.
+//
+// Everything is driven by socket events and one timer; nothing waits on the user-interface
+// thread. Every step (the connection, each reply, the server's data connection, each chunk) must
+// come within the step limit; on a limit, a socket error, a closed connection or a refusal both
+// sockets and the file are closed and lblFTPUpload shows why, so the next press starts afresh.
+
+#include "publishing/FtpDialogue.h"
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ov {
+
+class AsyncSocket;
+
+// The controls of the "FTP Config" group that the upload reads and writes.
+struct FtpControls {
+    QLineEdit* txtRemoteFTPHost = nullptr;
+    QLineEdit* txtRemoteFTPPort = nullptr;
+    QLineEdit* txtFTPLogin = nullptr;
+    QLineEdit* txtFTPPassword = nullptr;
+    QLineEdit* txtFTPFileName = nullptr;
+    QPushButton* btnFTPConnect = nullptr; // optional: its clicks start an upload
+    QLabel* lblFTPUpload = nullptr;
+};
+
+class FtpPush : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kStepLimit{30000};
+    static constexpr int kChunkSize = 2920;
+    static constexpr QLatin1StringView kDefaultFileName{"WebCamImage-01"};
+
+    // picturePath gives the picture to send at the moment of a press.
+    FtpPush(const FtpControls& controls, std::function<QString()> picturePath,
+            std::chrono::milliseconds stepLimit = kStepLimit, QObject* parent = nullptr);
+    ~FtpPush() override;
+
+    // The newest picture of the frame pipeline: picture 1 in the web root folder.
+    static QString PicturePath(const QString& saveFramePath, const QString& imageBaseName);
+
+    // Starts an upload; does nothing while one is under way or when the picture is missing or
+    // empty.
+    void btnFTPConnect_Click();
+    // Reads the next chunk of the picture and sends it on the data connection.
+    void FTPSendNextData();
+    // Closes both sockets and the file (at program exit).
+    void Shutdown();
+
+    bool Busy() const;
+    std::chrono::milliseconds StepLimit() const { return stepLimit_; }
+    const AsyncSocket& ControlSocket() const { return *ftp1_; }
+    const AsyncSocket& DataSocket() const { return *ftp2_; }
+
+signals:
+    // The upload has ended: complete, or failed with the reason shown in lblFTPUpload.
+    void Finished(bool complete);
+
+private:
+    void OnControlData();
+    void OnDataRequest(qintptr requestID);
+    void OnDataSent();
+    bool ListenForData();
+    void StartData();
+    void CloseDataConnection();
+    void Complete();
+    void Fail(const QString& reason);
+    void CloseAll();
+    void NextStep();
+    void ShowProgress();
+
+    FtpControls c_;
+    std::function<QString()> picturePath_;
+    std::chrono::milliseconds stepLimit_;
+    AsyncSocket* ftp1_; // child
+    AsyncSocket* ftp2_; // child
+    QTimer stepTimer_;
+    QFile uploadFile_;
+    FtpScript script_;
+    qint64 fileLength_ = 0;
+    int step_ = ftpAwaitGreeting;
+    QByteArray reply_;          // a reply whose first line has not come whole yet
+    bool connected_ = false;    // the control connection has answered
+    bool dataReady_ = false;    // the server has said 150
+    bool fileEnded_ = false;    // the last chunk has been read and handed over
+    bool dataFinished_ = false; // the data connection has been closed after the last chunk
+};
+
+} // namespace ov

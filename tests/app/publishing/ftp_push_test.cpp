@@ -1,0 +1,355 @@
+// The FTP push against a real FTP server started on 127.0.0.1 for the test (and a small fake
+// control server for a server that never connects back): pictures of the sizes around the chunk
+// size arrive byte-identical, and every failure ends cleanly so that the next upload succeeds.
+
+#include "publishing/FtpPush.h"
+
+#include "server/AsyncSocket.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ov::FtpPush;
+
+constexpr auto kTestStepLimit = 2s;
+const QString kUser = QStringLiteral("webcam");
+const QString kPassword = QStringLiteral("s3cret pass");
+
+// Lets the event loop run until the condition holds or a generous bound has passed.
+template <class Condition> bool PumpUntil(Condition condition) {
+    const QDeadlineTimer bound(20s);
+    while (!condition() && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return condition();
+}
+
+// pyftpdlib serving one folder to one user.
+class FtpServer {
+public:
+    explicit FtpServer(const QString& folder) : folder_(folder) {}
+    ~FtpServer() { Stop(); }
+
+    // The port it listens on, 0 when it did not start.
+    quint16 Start() {
+        process_ = std::make_unique<QProcess>();
+        process_->setStandardErrorFile(QProcess::nullDevice());
+        process_->start(QStringLiteral(OV_SYSTEM_PYTHON),
+                        {QStringLiteral(OV_FTP_SERVER_SCRIPT), folder_, kUser, kPassword});
+        if (!process_->waitForStarted() || !process_->waitForReadyRead(20000))
+            return 0;
+        port_ = static_cast<quint16>(process_->readLine().trimmed().toUInt());
+        return port_;
+    }
+    void Stop() {
+        if (!process_)
+            return;
+        process_->terminate();
+        if (!process_->waitForFinished(5000))
+            process_->kill();
+        process_->waitForFinished();
+        process_.reset();
+    }
+    quint16 Port() const { return port_; }
+
+private:
+    QString folder_;
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+};
+
+// A control connection that plays along up to STOR, answers 150 and never connects to the data
+// port. USER is answered with 230, as by a server that needs no password. It records the
+// commands it got.
+class SilentDataServer {
+public:
+    SilentDataServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            QTcpSocket* client = server_.nextPendingConnection();
+            client->setParent(&server_);
+            client->write("220 fake ready\r\n");
+            QObject::connect(client, &QTcpSocket::readyRead, [this, client] {
+                while (client->canReadLine()) {
+                    const QByteArray line = client->readLine().trimmed();
+                    commands << QString::fromLatin1(line);
+                    client->write(Answer(line.left(4)));
+                }
+            });
+        });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    QStringList commands;
+
+private:
+    static QByteArray Answer(const QByteArray& verb) {
+        if (verb == "USER")
+            return "230 no password needed\r\n";
+        if (verb == "STOR")
+            return "150 go ahead\r\n";
+        return "200 ok\r\n";
+    }
+    QTcpServer server_;
+};
+
+class FtpPushTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(serverDir_.isValid() && pictureDir_.isValid());
+        picturePath_ = FtpPush::PicturePath(pictureDir_.path() + "/", "Cam");
+        host_.setText("127.0.0.1");
+        login_.setText(kUser);
+        password_.setText(kPassword);
+        push_ = std::make_unique<FtpPush>(
+            ov::FtpControls{&host_, &port_, &login_, &password_, &fileName_, nullptr, &label_},
+            [this] { return picturePath_; }, kTestStepLimit);
+        QObject::connect(push_.get(), &FtpPush::Finished,
+                         [this](bool complete) { result_ = complete; });
+    }
+
+    QByteArray WritePicture(int size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char& b : bytes)
+            b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        QFile file(picturePath_);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return bytes;
+    }
+
+    // Presses Connect and lets the upload run to its end; the result is whether it completed.
+    std::optional<bool> Upload() {
+        result_.reset();
+        push_->btnFTPConnect_Click();
+        PumpUntil([this] { return result_.has_value(); });
+        return result_;
+    }
+
+    QByteArray Stored(const QString& name) const {
+        QFile file(serverDir_.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    void ExpectIdle() const {
+        EXPECT_FALSE(push_->Busy());
+        EXPECT_EQ(push_->ControlSocket().State(), ov::AsyncSocket::sckClosed);
+        EXPECT_EQ(push_->DataSocket().State(), ov::AsyncSocket::sckClosed);
+    }
+
+    // An upload that succeeds after whatever went before.
+    void ExpectUploadSucceeds(FtpServer& server) {
+        const QByteArray picture = WritePicture(5000);
+        port_.setText(QString::number(server.Port()));
+        fileName_.setText("after");
+        ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.text().toStdString();
+        EXPECT_EQ(Stored("after.jpg"), picture);
+        ExpectIdle();
+    }
+
+    QTemporaryDir serverDir_;
+    QTemporaryDir pictureDir_;
+    QString picturePath_;
+    QLineEdit host_, port_, login_, password_, fileName_;
+    QLabel label_;
+    std::unique_ptr<FtpPush> push_;
+    std::optional<bool> result_;
+};
+
+TEST_F(FtpPushTest, PicturesAroundTheChunkSizeArriveByteIdentical) {
+    FtpServer server(serverDir_.path());
+    ASSERT_NE(server.Start(), 0);
+    port_.setText(QString::number(server.Port()));
+    for (const int size : {1, 2919, 2920, 2921, 5840, 50000}) {
+        SCOPED_TRACE(size);
+        const QByteArray picture = WritePicture(size);
+        const QString name = QStringLiteral("picture-%1").arg(size);
+        fileName_.setText(name);
+        ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.text().toStdString();
+        EXPECT_EQ(Stored(name + ".jpg"), picture);
+        EXPECT_EQ(label_.text(), QStringLiteral("%1/%1").arg(size));
+        ExpectIdle();
+    }
+}
+
+TEST_F(FtpPushTest, ProgressShowsTheNextReadPositionAndTheLength) {
+    FtpServer server(serverDir_.path());
+    ASSERT_NE(server.Start(), 0);
+    port_.setText(QString::number(server.Port()));
+    WritePicture(50000);
+    // The label as each reply and each sent chunk has been handled.
+    QStringList afterReply, afterChunk;
+    QObject::connect(&push_->ControlSocket(), &ov::AsyncSocket::DataArrival,
+                     [&] { afterReply << label_.text(); });
+    QObject::connect(&push_->DataSocket(), &ov::AsyncSocket::SendComplete,
+                     [&] { afterChunk << label_.text(); });
+    ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.text().toStdString();
+
+    // The 150 sends the first chunk; the 226 shows the whole length.
+    EXPECT_TRUE(afterReply.contains("2921/50000")) << afterReply.join(' ').toStdString();
+    EXPECT_EQ(afterReply.last(), "50000/50000");
+    // Each later chunk moves the position on by one chunk, up to the last whole one.
+    ASSERT_FALSE(afterChunk.isEmpty());
+    int previous = 2921;
+    for (const QString& text : afterChunk) {
+        const int position = text.section('/', 0, 0).toInt();
+        EXPECT_TRUE(position == previous || position == previous + FtpPush::kChunkSize)
+            << text.toStdString();
+        EXPECT_EQ(text.section('/', 1), "50000");
+        previous = position;
+    }
+    EXPECT_EQ(previous, 17 * FtpPush::kChunkSize + 1);
+}
+
+TEST_F(FtpPushTest, BlankFileNameBecomesTheDefaultName) {
+    FtpServer server(serverDir_.path());
+    ASSERT_NE(server.Start(), 0);
+    port_.setText(QString::number(server.Port()));
+    fileName_.setText("   ");
+    const QByteArray picture = WritePicture(100);
+    ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.text().toStdString();
+    EXPECT_EQ(fileName_.text(), "WebCamImage-01");
+    EXPECT_EQ(Stored("WebCamImage-01.jpg"), picture);
+}
+
+TEST_F(FtpPushTest, MissingOrEmptyPictureStartsNothing) {
+    FtpServer server(serverDir_.path());
+    ASSERT_NE(server.Start(), 0);
+    port_.setText(QString::number(server.Port()));
+    fileName_.setText("nothing");
+    for (const bool exists : {false, true}) {
+        if (exists)
+            WritePicture(0);
+        push_->btnFTPConnect_Click();
+        ExpectIdle();
+        EXPECT_TRUE(label_.text().isEmpty());
+    }
+    EXPECT_EQ(Stored("nothing.jpg"), "<missing>");
+    ExpectUploadSucceeds(server);
+}
+
+TEST_F(FtpPushTest, PictureIsReadFromItsRealPath) {
+    // Upper case in the folder and the base name: the path is not lower-cased for reading.
+    FtpServer server(serverDir_.path());
+    ASSERT_NE(server.Start(), 0);
+    ASSERT_TRUE(QDir(pictureDir_.path()).mkdir("WebRoot"));
+    picturePath_ = FtpPush::PicturePath(pictureDir_.path() + "/WebRoot/", "MyCam");
+    EXPECT_TRUE(picturePath_.endsWith("/WebRoot/MyCam1.jpg"));
+    ExpectUploadSucceeds(server);
+}
+
+TEST_F(FtpPushTest, WrongPasswordEndsCleanly) {
+    FtpServer server(serverDir_.path());
+    ASSERT_NE(server.Start(), 0);
+    port_.setText(QString::number(server.Port()));
+    password_.setText("wrong");
+    fileName_.setText("refused");
+    WritePicture(3000);
+    ASSERT_EQ(Upload(), std::optional<bool>(false));
+    EXPECT_TRUE(label_.text().startsWith("FTP upload failed: 530")) << label_.text().toStdString();
+    ExpectIdle();
+    EXPECT_EQ(Stored("refused.jpg"), "<missing>");
+
+    password_.setText(kPassword);
+    ExpectUploadSucceeds(server);
+}
+
+TEST_F(FtpPushTest, RefusedStoreEndsCleanly) {
+    FtpServer server(serverDir_.path());
+    ASSERT_NE(server.Start(), 0);
+    port_.setText(QString::number(server.Port()));
+    login_.setText("reader");
+    fileName_.setText("readonly");
+    WritePicture(3000);
+    ASSERT_EQ(Upload(), std::optional<bool>(false));
+    EXPECT_TRUE(label_.text().startsWith("FTP upload failed: 550")) << label_.text().toStdString();
+    ExpectIdle();
+    EXPECT_EQ(Stored("readonly.jpg"), "<missing>");
+
+    login_.setText(kUser);
+    ExpectUploadSucceeds(server);
+}
+
+TEST_F(FtpPushTest, ServerThatNeverConnectsBackEndsAtTheStepLimit) {
+    SilentDataServer silent;
+    port_.setText(QString::number(silent.Port()));
+    fileName_.setText("silent");
+    WritePicture(3000);
+    ASSERT_EQ(Upload(), std::optional<bool>(false));
+    EXPECT_TRUE(label_.text().startsWith("FTP upload failed")) << label_.text().toStdString();
+    ExpectIdle();
+
+    // USER answered with 230 goes straight on to TYPE I; PORT names the control connection's
+    // own address and a port from the drawn range.
+    ASSERT_EQ(silent.commands.size(), 4) << silent.commands.join('|').toStdString();
+    EXPECT_EQ(silent.commands[0], "USER " + kUser);
+    EXPECT_EQ(silent.commands[1], "TYPE I");
+    EXPECT_EQ(silent.commands[3], "STOR silent.jpg");
+    const QStringList port = silent.commands[2].mid(5).split(',');
+    ASSERT_TRUE(silent.commands[2].startsWith("PORT ") && port.size() == 6);
+    EXPECT_EQ(port.mid(0, 4).join('.'), "127.0.0.1");
+    const int dataPort = port[4].toInt() * 256 + port[5].toInt();
+    EXPECT_GE(dataPort, 1281);
+    EXPECT_LE(dataPort, 4350);
+    // The data port has been given up.
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(dataPort));
+    EXPECT_FALSE(probe.waitForConnected(2000));
+
+    FtpServer server(serverDir_.path());
+    ASSERT_NE(server.Start(), 0);
+    ExpectUploadSucceeds(server);
+}
+
+TEST_F(FtpPushTest, StoppedServerEndsCleanly) {
+    FtpServer server(serverDir_.path());
+    ASSERT_NE(server.Start(), 0);
+    port_.setText(QString::number(server.Port()));
+    server.Stop();
+    WritePicture(3000);
+    ASSERT_EQ(Upload(), std::optional<bool>(false));
+    EXPECT_TRUE(label_.text().startsWith("FTP upload failed")) << label_.text().toStdString();
+    ExpectIdle();
+
+    ASSERT_NE(server.Start(), 0);
+    ExpectUploadSucceeds(server);
+}
+
+TEST_F(FtpPushTest, PressDuringAnUploadDoesNothing) {
+    FtpServer server(serverDir_.path());
+    ASSERT_NE(server.Start(), 0);
+    port_.setText(QString::number(server.Port()));
+    fileName_.setText("once");
+    WritePicture(50000);
+    push_->btnFTPConnect_Click();
+    ASSERT_TRUE(push_->Busy());
+    push_->btnFTPConnect_Click();
+    EXPECT_TRUE(push_->Busy());
+    ASSERT_TRUE(PumpUntil([this] { return result_.has_value(); }));
+    EXPECT_EQ(result_, std::optional<bool>(true));
+}
+
+TEST(FtpPushDefaults, ThirtySecondsPerStep) {
+    QLineEdit field;
+    QLabel label;
+    const FtpPush push({&field, &field, &field, &field, &field, nullptr, &label},
+                       [] { return QString(); });
+    EXPECT_EQ(push.StepLimit(), 30s);
+}
+
+} // namespace
