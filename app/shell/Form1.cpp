@@ -14,6 +14,7 @@
 #include "capture/IdleMonitor.h"
 #include "capture/InputActivity.h"
 #include "capture/PreviewWindow.h"
+#include "publishing/FtpPush.h"
 #include "publishing/SharingActions.h"
 #include "server/PageTemplates.h"
 #include "server/WebRootPages.h"
@@ -201,9 +202,16 @@ void Form1::WireSharing() {
         *opener_);
     ov::SharingActions& sharing = *sharing_;
     connect(ui_.Image2, &QAbstractButton::clicked, this, [&sharing] { sharing.ViewPage(); });
-    connect(ui_.Image3, &QAbstractButton::clicked, this,
-            [&sharing] { sharing.EmailInvitation(); });
+    connect(ui_.Image3, &QAbstractButton::clicked, this, [&sharing] { sharing.EmailInvitation(); });
     connect(ui_.skin.btnHelp, &QAbstractButton::clicked, this, [&sharing] { sharing.OpenHelp(); });
+
+    // The FTP push of the newest picture, on the options window's "Connect" button.
+    const auto& o = ui_.pnlOptions->controls();
+    ftpPush_ = new ov::FtpPush(
+        ov::FtpControls{o.txtRemoteFTPHost, o.txtRemoteFTPPort, o.txtFTPLogin, o.txtFTPPassword,
+                        o.txtFTPFileName, o.btnFTPConnect, o.lblFTPUpload},
+        [this] { return ov::FtpPush::PicturePath(state_.SaveFramePath, state_.WCImageBaseName); },
+        ov::FtpPush::kStepLimit, this);
 }
 
 void Form1::WireBroadcast() {
@@ -449,6 +457,7 @@ void Form1::Unload() {
     ui_.pnlMsgWindow->txtMsgWindow()->clear();
     timers_.Timer1->stop();
     state_.CheckHTTPResults = false;
+    ftpPush_->Shutdown();
     DeletePictureFiles();
     server_->CloseAllSockets();
     capture_->RemoveCallbacks();

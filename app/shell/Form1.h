@@ -21,6 +21,7 @@ class CaptureActions;
 class CaptureService;
 class DeviceIo;
 class FramePipeline;
+class FtpPush;
 class IdleMonitor;
 class InputActivity;
 class PreviewWindow;
@@ -122,6 +123,7 @@ private:
     ov::WebServer* server_ = nullptr;
     std::unique_ptr<ov::UrlOpener> opener_;
     std::unique_ptr<ov::SharingActions> sharing_;
+    ov::FtpPush* ftpPush_ = nullptr;
 
     bool activated_ = false;
     bool unloaded_ = false;
