@@ -101,9 +101,10 @@ Form1Ui BuildForm1Ui(QWidget& form) {
 
     // Server status.
     ui.lblHTTPServerStatus =
-        named(new QLabel(s.pnlHTTPServerStats), "lblHTTPServerStatus", {10, 30, 170, 108});
+        named(new QLabel(s.pnlHTTPServerStats), "lblHTTPServerStatus", {10, 28, 172, 114});
     ui.lblHTTPServerStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ui.lblHTTPServerStatus->setStyleSheet(QStringLiteral("font-size: 11px;"));
+    ui.lblHTTPServerStatus->setWordWrap(true);
+    ui.lblHTTPServerStatus->setStyleSheet(QStringLiteral("font-size: 10px;"));
 
     // Video settings.
     QWidget* video = s.pnlVideoSettings;
