@@ -23,6 +23,8 @@
 #include "capture/Libv4l2DeviceIo.h"
 #include "capture/PictureRotation.h"
 
+#include "../support/Ffmpeg.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -41,11 +43,8 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
+using bench::RunFfmpeg;
+using bench::Usage;
 
 namespace {
 
@@ -225,69 +224,6 @@ void Print(const char* label, const Figures& f) {
         std::printf("    %-24s %7.3f ms wall %7.3f ms CPU  %5.1f %% of the steps\n", kStepNames[s],
                     wall, Median(f.stepCpu[s]), 100 * wall / stepsWall);
     }
-}
-
-struct Usage {
-    double cpuMs = -1; // user + system time of the process, -1 when it failed
-    double wallMs = -1;
-};
-
-// Runs ffmpeg over `frames` readings of the bitmap.
-Usage RunFfmpeg(const std::string& bitmap, const std::string& output, int frames, int quality,
-                const std::string& filters) {
-    std::vector<std::string> args{"ffmpeg",
-                                  "-hide_banner",
-                                  "-loglevel",
-                                  "error",
-                                  "-nostdin",
-                                  "-filter_threads",
-                                  "1",
-                                  "-threads",
-                                  "1",
-                                  "-loop",
-                                  "1",
-                                  "-i",
-                                  bitmap,
-                                  "-frames:v",
-                                  std::to_string(frames),
-                                  "-vf",
-                                  filters,
-                                  "-threads",
-                                  "1",
-                                  "-c:v",
-                                  "mjpeg",
-                                  "-q:v",
-                                  std::to_string(quality),
-                                  "-pix_fmt",
-                                  "yuvj420p",
-                                  "-f",
-                                  "image2",
-                                  "-update",
-                                  "1",
-                                  "-y",
-                                  output};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    Usage usage;
-    const Stamp start = Stamp::Now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start ffmpeg\n");
-        return usage;
-    }
-    int status = 0;
-    rusage used{};
-    if (wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "ffmpeg failed\n");
-        return usage;
-    }
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    usage.cpuMs = ms(used.ru_utime) + ms(used.ru_stime);
-    usage.wallMs = Stamp::Now().wallMs - start.wallMs;
-    return usage;
 }
 
 // The live picture: nearest-neighbour scale, the caption, the date on its black box.

@@ -15,6 +15,8 @@
 #include "graphics/FileIO.h"
 #include "graphics/PictureOps.h"
 
+#include "../support/Ffmpeg.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -35,11 +37,8 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
+using bench::RunFfmpeg;
+using bench::Usage;
 
 namespace {
 
@@ -174,47 +173,6 @@ std::string FfmpegFilters(const std::string& font) {
         date.insert(at, "\\");
     chain += "," + base + "11:fontcolor=white:text='" + date + "':x=5:y=2";
     return chain;
-}
-
-struct Usage {
-    double cpuMs = -1; // user + system time of the process, -1 when it failed
-    double wallMs = -1;
-};
-
-// Runs ffmpeg over frames copies of the bitmap.
-Usage RunFfmpeg(const std::string& bitmap, const std::string& output, int frames, int quality,
-                const std::string& filters) {
-    const std::string frameCount = std::to_string(frames);
-    const std::string scale = std::to_string(quality);
-    std::vector<std::string> args{
-        "ffmpeg",   "-hide_banner", "-loglevel", "error",   "-nostdin", "-filter_threads",
-        "1",        "-threads",     "1",         "-loop",   "1",        "-i",
-        bitmap,     "-frames:v",    frameCount,  "-vf",     filters,    "-threads",
-        "1",        "-c:v",         "mjpeg",     "-q:v",    scale,      "-pix_fmt",
-        "yuvj420p", "-f",           "image2",    "-update", "1",        "-y",
-        output};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    Usage usage;
-    const Stamp start = Stamp::Now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start ffmpeg\n");
-        return usage;
-    }
-    int status = 0;
-    rusage used{};
-    if (wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "ffmpeg failed\n");
-        return usage;
-    }
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    usage.cpuMs = ms(used.ru_utime) + ms(used.ru_stime);
-    usage.wallMs = Stamp::Now().wallMs - start.wallMs;
-    return usage;
 }
 
 enum Step { Load, Resize, OffAirStep, Caption, Date, Save, Bare, StepCount };

@@ -1,0 +1,84 @@
+#pragma once
+
+// The comparison the benchmarks measure against: one ffmpeg process doing the same per-frame
+// work, with its own processor time taken from the kernel.
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace bench {
+
+struct Usage {
+    double cpuMs = -1; // user + system time of the process, -1 when it failed
+    double wallMs = -1;
+};
+
+// Runs ffmpeg over `frames` readings of the bitmap: scaled to 640 x 480 nearest-neighbour, the
+// given drawtext filters, one thread, MJPEG at the given -q:v.
+inline Usage RunFfmpeg(const std::string& bitmap, const std::string& output, int frames,
+                       int quality, const std::string& filters) {
+    std::vector<std::string> args{"ffmpeg",
+                                  "-hide_banner",
+                                  "-loglevel",
+                                  "error",
+                                  "-nostdin",
+                                  "-filter_threads",
+                                  "1",
+                                  "-threads",
+                                  "1",
+                                  "-loop",
+                                  "1",
+                                  "-i",
+                                  bitmap,
+                                  "-frames:v",
+                                  std::to_string(frames),
+                                  "-vf",
+                                  filters,
+                                  "-threads",
+                                  "1",
+                                  "-c:v",
+                                  "mjpeg",
+                                  "-q:v",
+                                  std::to_string(quality),
+                                  "-pix_fmt",
+                                  "yuvj420p",
+                                  "-f",
+                                  "image2",
+                                  "-update",
+                                  "1",
+                                  "-y",
+                                  output};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    Usage usage;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "cannot start ffmpeg\n");
+        return usage;
+    }
+    int status = 0;
+    rusage used{};
+    if (wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "ffmpeg failed\n");
+        return usage;
+    }
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    usage.cpuMs = ms(used.ru_utime) + ms(used.ru_stime);
+    usage.wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return usage;
+}
+
+} // namespace bench
