@@ -7,6 +7,7 @@ packages=(
     # build
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
+    qt6-webengine-dev libqt6webenginecore6-bin
     libjpeg62-turbo-dev libv4l-dev libxi-dev libx11-dev
     libxtst-dev
     libgtest-dev libgmock-dev
