@@ -7,7 +7,15 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+#include <unistd.h>
+
 int main(int argc, char** argv) {
+    // The community pages are shown by an embedded Chromium: its GL contexts are shared from the
+    // start, and its sandbox cannot run as root (a service or a container), so it is off there.
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Closing the window runs the shutdown sequence; the program ends with it.
     app.setQuitOnLastWindowClosed(true);

@@ -56,6 +56,12 @@ QUrl CommunityWatchersUrl(const QString& host, const QString& room) {
     return CommunityUrl(host, QStringLiteral("/WebCamWhosWatching.asp?WCR=") + room);
 }
 
+bool IsCommunityHost(const QString& text) {
+    const QUrl url(QStringLiteral("http://") + text + QLatin1Char('/'), QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() &&
+           url.path() == QLatin1String("/") && !url.hasQuery() && !url.hasFragment();
+}
+
 QString CommunityUnreachablePage(const QString& host, const QUrl& retry) {
     return QStringLiteral(
                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"

@@ -42,6 +42,9 @@ QUrl CommunityLoginUrl(const QString& host, ProgramVersion version);
 QUrl CommunityWatchersUrl(const QString& host);
 QUrl CommunityWatchersUrl(const QString& host, const QString& room);
 
+// Whether text names a host, optionally with ":port", and nothing else.
+bool IsCommunityHost(const QString& text);
+
 // The page shown in place of a browser error when the site cannot be reached.
 QString CommunityUnreachablePage(const QString& host, const QUrl& retry);
 

@@ -14,6 +14,7 @@
 #include "capture/IdleMonitor.h"
 #include "capture/InputActivity.h"
 #include "capture/PreviewWindow.h"
+#include "publishing/CommunityPages.h"
 #include "publishing/FtpPush.h"
 #include "publishing/SharingActions.h"
 #include "server/PageTemplates.h"
@@ -123,6 +124,7 @@ Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
     WireBroadcast();
     WireServer();
     WireSharing();
+    WireCommunity();
 
     Load();
 }
@@ -214,6 +216,39 @@ void Form1::WireSharing() {
         ov::FtpPush::kStepLimit, this);
 }
 
+void Form1::WireCommunity() {
+    community_ = new ov::CommunityPages(
+        state_,
+        ov::CommunityViews{ui_.WebBrowser1, ui_.WebBrowser2, ui_.btnSendVideo, ui_.btnPauseVideo,
+                           ui_.btnStopVideo, ui_.skin.BarCaption, this, ui_.cmboBroadcastTo},
+        ov::ProgramVersion{kVersionMajor, kVersionMinor, kVersionRevision}, this);
+    connect(timers_.tmrWhosWatching, &QTimer::timeout, community_,
+            &ov::CommunityPages::tmrWhosWatching_Timer);
+    // A new host takes effect at once: its log-in and watchers pages are opened.
+    connect(ui_.pnlOptions->controls().txtCommunityHost, &QLineEdit::editingFinished, this,
+            [this] {
+                const QString before = state_.WebRootURL;
+                ApplyCommunityHost();
+                if (state_.WebRootURL != before) {
+                    community_->OpenCommunityLogin();
+                    community_->OpenWatchers();
+                }
+            });
+}
+
+void Form1::ApplyCommunityHost() {
+    // Empty names the program's own site; text that is no host name changes nothing.
+    const QString text = ui_.pnlOptions->controls().txtCommunityHost->text().trimmed();
+    if (text.isEmpty() || ov::IsCommunityHost(text)) {
+        state_.WebRootURL = text.isEmpty() ? QString::fromLatin1(kDefaultCommunityHost) : text;
+        return;
+    }
+    ShowMsgWindow(QStringLiteral("Community site"),
+                  QStringLiteral("\"%1\" is not a host name (such as community.example or "
+                                 "192.168.1.5:8080). The community site stays at %2.")
+                      .arg(text, state_.WebRootURL));
+}
+
 void Form1::WireBroadcast() {
     const auto& options = ui_.pnlOptions->controls();
     pipeline_ = std::make_unique<ov::FramePipeline>(
@@ -235,6 +270,7 @@ void Form1::WireBroadcast() {
     ov::BroadcastHooks hooks;
     hooks.startIdleWatch = [this] { idle_->Start(); };
     hooks.stopIdleWatch = [this] { idle_->Stop(); };
+    hooks.whosWatchingTick = [this] { community_->tmrWhosWatching_Timer(); };
     hooks.rebuildAppletFrames = [this] {
         state_.AppletFrames = ov::BuildAppletFrames(state_.WCImageBaseName, true);
     };
@@ -425,6 +461,12 @@ void Form1::Activate() {
     if (ui_.cmboBroadcastTo->count() > 0 && ui_.cmboBroadcastTo->currentIndex() < 0)
         ui_.cmboBroadcastTo->setCurrentIndex(0);
 
+    // 10. The community site (at the host set in the options): its log-in page, then who is
+    // watching.
+    ApplyCommunityHost();
+    community_->OpenCommunityLogin();
+    community_->OpenWatchers();
+
     // 11. Auto start.
     const auto& options = ui_.pnlOptions->controls();
     if (options.chkAutoStartBroadcast->isChecked())
@@ -457,6 +499,7 @@ void Form1::Unload() {
     ui_.pnlMsgWindow->txtMsgWindow()->clear();
     timers_.Timer1->stop();
     state_.CheckHTTPResults = false;
+    community_->Stop();
     ftpPush_->Shutdown();
     DeletePictureFiles();
     server_->CloseAllSockets();

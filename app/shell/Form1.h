@@ -19,6 +19,7 @@ namespace ov {
 class BroadcastControls;
 class CaptureActions;
 class CaptureService;
+class CommunityPages;
 class DeviceIo;
 class FramePipeline;
 class FtpPush;
@@ -99,6 +100,8 @@ private:
     void WireBroadcast();
     void WireServer();
     void WireSharing();
+    void WireCommunity();
+    void ApplyCommunityHost();
     QSize PictureSize() const;
 
     QString programFolder_;
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<ov::UrlOpener> opener_;
     std::unique_ptr<ov::SharingActions> sharing_;
     ov::FtpPush* ftpPush_ = nullptr;
+    ov::CommunityPages* community_ = nullptr;
 
     bool activated_ = false;
     bool unloaded_ = false;

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTextEdit>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 namespace ovshell {
 
@@ -105,6 +107,14 @@ Form1Ui BuildForm1Ui(QWidget& form) {
     ui.lblHTTPServerStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui.lblHTTPServerStatus->setWordWrap(true);
     ui.lblHTTPServerStatus->setStyleSheet(QStringLiteral("font-size: 10px;"));
+
+    // Community pages, below their panels' headings.
+    ui.WebBrowser2 = named(new QWebEngineView(s.pnlWhosWatching), "WebBrowser2", {6, 26, 176, 113});
+    ui.WebBrowser1 = named(new QWebEngineView(s.pnlFreeMain), "WebBrowser1", {8, 28, 396, 249});
+    for (QWebEngineView* page : {ui.WebBrowser2, ui.WebBrowser1}) {
+        page->page()->setBackgroundColor(QColor(0x1d, 0x23, 0x2b));
+        page->hide();
+    }
 
     // Video settings.
     QWidget* video = s.pnlVideoSettings;

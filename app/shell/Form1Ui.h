@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QSlider;
 class QTextEdit;
+class QWebEngineView;
 class QWidget;
 
 namespace ovshell {
@@ -33,6 +34,11 @@ struct Form1Ui {
 
     // Server status panel (shares its place with the watchers panel).
     QLabel* lblHTTPServerStatus;
+
+    // The community site's pages: who is watching (in the watchers panel) and the log-in page
+    // (in the community panel). Hidden until a page has loaded.
+    QWebEngineView* WebBrowser2;
+    QWebEngineView* WebBrowser1;
 
     // Video settings panel.
     QComboBox* cmboSource;

@@ -15,9 +15,10 @@ namespace {
 constexpr int kMargin = 12;
 constexpr int kContentWidth = 344;
 constexpr int kFirstCheckTop = 36;
-constexpr int kCheckPitch = 20;
-constexpr int kPortRowTop = 122;
-constexpr int kFTPGroupTop = 152;
+constexpr int kCheckPitch = 19;
+constexpr int kPortRowTop = 114;
+constexpr int kHostRowTop = 140;
+constexpr int kFTPGroupTop = 168;
 constexpr int kBottomGap = 10;
 
 QCheckBox* checkBox(const QString& name, const QString& caption, int row, QWidget* parent) {
@@ -67,6 +68,15 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     c_.txtHTTPServerPort = lineEdit(QStringLiteral("txtHTTPServerPort"), this);
     c_.txtHTTPServerPort->setText(QStringLiteral("80"));
     c_.txtHTTPServerPort->setGeometry(kMargin + 112, kPortRowTop, 64, 22);
+
+    c_.lblCommunityHost =
+        label(QStringLiteral("lblCommunityHost"), QStringLiteral("Community site host"), this);
+    c_.lblCommunityHost->setGeometry(kMargin, kHostRowTop, 130, 22);
+    c_.txtCommunityHost = lineEdit(QStringLiteral("txtCommunityHost"), this);
+    c_.txtCommunityHost->setGeometry(kMargin + 130, kHostRowTop, kContentWidth - 130, 22);
+    c_.txtCommunityHost->setPlaceholderText(QStringLiteral("the program's own site"));
+    c_.txtCommunityHost->setToolTip(
+        QStringLiteral("Host name of the community site, optionally with :port"));
 
     c_.btnFTPConfig = new QPushButton(ftpButtonText(false), this);
     c_.btnFTPConfig->setObjectName(QStringLiteral("btnFTPConfig"));

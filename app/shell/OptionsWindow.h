@@ -17,6 +17,8 @@ struct OptionsControls {
     QCheckBox* chkAutoStartHTTPServer = nullptr;
     QLabel* lblHTTPServerPort = nullptr;
     QLineEdit* txtHTTPServerPort = nullptr;
+    QLabel* lblCommunityHost = nullptr;
+    QLineEdit* txtCommunityHost = nullptr; // empty: the program's own community site
     QPushButton* btnFTPConfig = nullptr;
     QGroupBox* frmFTP = nullptr;
     QLineEdit* txtRemoteFTPHost = nullptr;
@@ -29,7 +31,7 @@ struct OptionsControls {
 };
 
 // The options window pnlOptions, "Additional Options": the auto-start and date-stamp check
-// boxes, the server port, and the "FTP Config" group frmFTP, which starts hidden. The button
+// boxes, the server port, the community site's host, and the "FTP Config" group frmFTP, which starts hidden. The button
 // btnFTPConfig shows the group below the other options, the panel growing to hold it, and hides
 // it again. Created hidden.
 class OptionsWindow : public DialogFrame {

@@ -21,7 +21,9 @@ TEST_P(ProgramTest, SignalRunsTheShutdownSequence) {
     {
         QFile file(settings);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Form1.txtHTTPServerPort=8081\r\nForm1.txtBroadcastRate=3\r\n");
+        // The community site on a closed port of 127.0.0.1: no name server is asked for it.
+        file.write("Form1.txtHTTPServerPort=8081\r\nForm1.txtBroadcastRate=3\r\n"
+                   "Form1.txtCommunityHost=127.0.0.1:1\r\n");
     }
 
     QProcess program;

@@ -2,6 +2,7 @@
 // built-in test pattern as the camera.
 #include "Form1.h"
 
+#include "CommunityOnLoopback.h"
 #include "FakeDevices.h"
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
@@ -53,6 +54,9 @@ class Broadcast : public ::testing::Test {
 protected:
     Broadcast()
         : form(dir.path(), QStringLiteral(OV_API_LIBRARY), std::make_unique<FakeDevices>()) {
+        QFile settings(dir.filePath(QStringLiteral("Orvanta WebCam.ini")));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write(kCommunityOnLoopback);
         form.Activate();
     }
     QString picture(int n) {

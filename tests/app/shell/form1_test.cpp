@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "CommunityOnLoopback.h"
 #include "FakeDevices.h"
 
 #include "ConfigINI.h"
@@ -43,7 +44,12 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 
 class Form1Test : public ::testing::Test {
 protected:
+    Form1Test() { WriteSettings(""); }
     QString settingsPath() const { return dir.path() + QStringLiteral("/Orvanta WebCam.ini"); }
+    // A settings file as the program would find it at start.
+    void WriteSettings(const QByteArray& lines) {
+        WriteAll(settingsPath(), kCommunityOnLoopback + lines);
+    }
     QTemporaryDir dir;
 };
 
@@ -132,7 +138,7 @@ struct RateCase {
 class ActivationRate : public Form1Test, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(ActivationRate, StoredRateSetsTheSliderToTwiceItsRoundedValue) {
-    WriteAll(settingsPath(), QByteArray("Form1.txtBroadcastRate=") + GetParam().stored + "\r\n");
+    WriteSettings(QByteArray("Form1.txtBroadcastRate=") + GetParam().stored + "\r\n");
     Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     EXPECT_EQ(form.ui().scrBroadcastRate->value(), GetParam().slider);
@@ -150,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ActivationRate,
                                            RateCase{"fast", 2, "fast", 1000}));
 
 TEST_F(Form1Test, ActivationAppliesTheStoredColoursAndTimeLapse) {
-    WriteAll(settingsPath(), "Form1.txtTimeLapseFrames=\r\n"
+    WriteSettings("Form1.txtTimeLapseFrames=\r\n"
                              "Form1.txtCaptionColor=0A0B0C\r\n"
                              "Form1.txtCaptionColor2=789002\r\n"
                              "Form1.txtServerURL=http://old/\r\n"
@@ -207,6 +213,7 @@ TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
                                 "Form1.chkAutoStartBroadcast=0\r\n"
                                 "Form1.chkAutoStartHTTPServer=1\r\n"
                                 "Form1.txtHTTPServerPort=8080\r\n"
+                                "Form1.txtCommunityHost=127.0.0.1:1\r\n"
                                 "Form1.txtRemoteFTPHost=ftp.example\r\n"
                                 "Form1.txtRemoteFTPPort=\r\n"
                                 "Form1.txtFTPLogin=\r\n"
@@ -254,7 +261,7 @@ TEST_F(Form1Test, ShutdownDeletesThePicturesThatExistAndStillSaves) {
 }
 
 TEST_F(Form1Test, WelcomeMessageIsWhite) {
-    WriteAll(settingsPath(), "Form1.txtVidCaption=x\r\n");
+    WriteSettings("Form1.txtVidCaption=x\r\n");
     WriteAll(dir.path() + QStringLiteral("/Orvanta WebCam_txtWebCamWelcomeMessage.ini"),
              "Hello viewers");
     Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
