@@ -134,10 +134,12 @@ void CommunityPages::SignIn() {
 }
 
 void CommunityPages::ShowIfUnreachable(QWebEngineView* view, const QWebEngineLoadingInfo& info) {
-    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
-        return;
-    if (info.errorDomain() != QWebEngineLoadingInfo::ConnectionErrorDomain &&
-        info.errorDomain() != QWebEngineLoadingInfo::DnsErrorDomain)
+    // A page the site answered with, even an error status, is the site's own; a load that was
+    // aborted (ERR_ABORTED) has been replaced by another.
+    constexpr int kAborted = -3;
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus ||
+        info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ||
+        info.errorCode() == kAborted)
         return;
     // A short page of ours instead of the browser's error page; set once the failed load has
     // been wound up, and not over a load that has started since.

@@ -248,19 +248,23 @@ TEST_F(CommunityPagesTest, TheWatchersRefreshAsksForTheChosenRoom) {
 TEST_F(CommunityPagesTest, AnUnreachableSiteShowsWhereToSetTheHost) {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    state_.WebRootURL = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    const QString closedPort = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
     closed.close();
-
-    pages_->OpenCommunityLogin();
-    pages_->OpenWatchers();
-    for (QWebEngineView* view : {browser1_, browser2_}) {
-        EXPECT_TRUE(WaitUntil([&] {
-            const QString text = PageText(*view);
-            return text.contains(QStringLiteral("cannot be reached")) &&
-                   text.contains(state_.WebRootURL) &&
-                   text.contains(QStringLiteral("Community site host"));
-        }));
-        EXPECT_FALSE(view->isHidden());
+    // Nothing listens on the first; the browser refuses to ask the second at all.
+    for (const QString& host : {closedPort, QStringLiteral("127.0.0.1:1")}) {
+        SCOPED_TRACE(host.toStdString());
+        state_.WebRootURL = host;
+        pages_->OpenCommunityLogin();
+        pages_->OpenWatchers();
+        for (QWebEngineView* view : {browser1_, browser2_}) {
+            EXPECT_TRUE(WaitUntil([&] {
+                const QString text = PageText(*view);
+                return text.contains(QStringLiteral("cannot be reached")) &&
+                       text.contains(host) &&
+                       text.contains(QStringLiteral("Community site host"));
+            }));
+            EXPECT_FALSE(view->isHidden());
+        }
     }
     EXPECT_TRUE(state_.VendorFolder.isEmpty());
 }
