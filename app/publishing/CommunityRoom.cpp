@@ -1,0 +1,15 @@
+#include "publishing/CommunityRoom.h"
+
+#include "capture/AppState.h"
+
+#include <QComboBox>
+
+namespace ov {
+
+void DeriveWebCamRoom(AppState& state, const QComboBox& cmboBroadcastTo) {
+    const int position = cmboBroadcastTo.currentIndex();
+    if (position == 0 || position == 1)
+        state.WebCamRoom = QString::number(position);
+}
+
+} // namespace ov
