@@ -1,4 +1,4 @@
-#include "CommunityRoom.h"
+#include "publishing/CommunityRoom.h"
 
 #include "capture/AppState.h"
 
@@ -7,16 +7,9 @@
 namespace ov {
 
 void DeriveWebCamRoom(AppState& state, const QComboBox& cmboBroadcastTo) {
-    switch (cmboBroadcastTo.currentIndex()) {
-    case 0:
-        state.WebCamRoom = QStringLiteral("0");
-        break;
-    case 1:
-        state.WebCamRoom = QStringLiteral("1");
-        break;
-    default:
-        break;
-    }
+    const int position = cmboBroadcastTo.currentIndex();
+    if (position == 0 || position == 1)
+        state.WebCamRoom = QString::number(position);
 }
 
 } // namespace ov

@@ -1,7 +1,6 @@
 #pragma once
 
-// Which community page shows the broadcast, as sent to the site: "0" for the user's own page
-// (first item of cmboBroadcastTo), "1" for the shared community page (second item).
+// Which community page shows the broadcast, as the site expects it in its WCR parameter.
 
 class QComboBox;
 
@@ -9,7 +8,8 @@ namespace ov {
 
 struct AppState;
 
-// Sets state.WebCamRoom from the list's position; any other position leaves it as it was.
+// Sets WebCamRoom from the drop-down list: position 0 gives "0", position 1 gives "1"; any other
+// position (nothing chosen) keeps the previous value.
 void DeriveWebCamRoom(AppState& state, const QComboBox& cmboBroadcastTo);
 
 } // namespace ov

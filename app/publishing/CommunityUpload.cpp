@@ -1,0 +1,99 @@
+#include "publishing/CommunityUpload.h"
+
+#include "capture/AppState.h"
+#include "publishing/CommunityRoom.h"
+#include "publishing/HttpTransfer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace ov {
+
+namespace {
+
+constexpr int kDrainPieceSize = 1024;
+
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+const QByteArray kBoundaryLine = QByteArrayLiteral("--BOUNDARY\r\n");
+
+QByteArray LengthLine(qsizetype length) {
+    return QByteArrayLiteral("Content-length: ") + QByteArray::number(length) + kCrLf;
+}
+
+} // namespace
+
+QByteArray CommunityUploadBody(const QString& pathText, const QByteArray& picture) {
+    const QByteArray path = pathText.toUtf8();
+    const QByteArray nameField = QByteArrayLiteral("FILE1=") + path;
+    QByteArray body;
+    body.reserve(picture.size() + 2 * path.size() + 200);
+    body += kBoundaryLine;
+    body += QByteArrayLiteral("Content-type: application/x-www-form-urlencoded\r\n");
+    body += LengthLine(nameField.size());
+    body += kCrLf;
+    body += nameField + kCrLf;
+    body += kBoundaryLine;
+    body += QByteArrayLiteral("Content-type: application/upload; filename=") + path + kCrLf;
+    body += LengthLine(picture.size());
+    body += kCrLf;
+    body += picture + kCrLf;
+    body += QByteArrayLiteral("--BOUNDARY--");
+    return body;
+}
+
+QString CommunityUploadHeaders(qsizetype bodyLength) {
+    return QStringLiteral("Content-type: multipart/mixed; boundary=BOUNDARY\r\nContent-length: ") +
+           QString::number(bodyLength);
+}
+
+QString CommunityUploadUrl(const QString& host, const QString& vendorFolder, const QString& room) {
+    return QStringLiteral("http://") + host + QStringLiteral("/WebCamUpload.asp?VF=") +
+           vendorFolder + QStringLiteral("&WCR=") + room;
+}
+
+CommunityUpload::CommunityUpload(AppState& state, HttpTransfer& Inet1,
+                                 const QComboBox& cmboBroadcastTo, QTimer* Timer1, QObject* parent)
+    : QObject(parent), state_(state), inet1_(Inet1), cmboBroadcastTo_(cmboBroadcastTo),
+      timer1_(Timer1) {
+    connect(&inet1_, &HttpTransfer::StateChanged, this, &CommunityUpload::Inet1_StateChanged);
+}
+
+void CommunityUpload::UploadToCommunity() {
+    if (inet1_.StillExecuting() || state_.VendorFolder.isEmpty())
+        return;
+    DeriveWebCamRoom(state_, cmboBroadcastTo_);
+
+    // The site is told the path in lower case, but the file is read under its real name: on a
+    // case-sensitive file system the lower-cased path names no file.
+    const QString joined = state_.SaveFramePath + state_.SaveFrameName;
+    if (joined.isEmpty())
+        return;
+    const QString jpg = QStringLiteral(".jpg");
+    const QString bmp = QStringLiteral(".bmp");
+    const QString picturePath = QString(joined).replace(bmp, jpg);
+    const QString pathText = joined.toLower().replace(bmp, jpg);
+    QFile file(picturePath);
+    if (!QFileInfo(picturePath).isFile() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray body = CommunityUploadBody(pathText, file.readAll());
+
+    const QString url =
+        CommunityUploadUrl(state_.WebRootURL, state_.VendorFolder, state_.WebCamRoom);
+    if (!inet1_.Execute(url, QStringLiteral("Post"), body, CommunityUploadHeaders(body.size())) &&
+        inet1_.StillExecuting() && timer1_ && !timer1_->isActive())
+        timer1_->start();
+}
+
+void CommunityUpload::Inet1_StateChanged(int state) {
+    if (inet1_.StillExecuting() || !state_.CheckHTTPResults)
+        return;
+    if (state != HttpTransfer::kStateResponseComplete)
+        return;
+    // The answer itself is of no use; reading it through lets the site's page finish.
+    while (!inet1_.GetChunk(kDrainPieceSize).isEmpty())
+        QCoreApplication::processEvents();
+}
+
+} // namespace ov

@@ -1,0 +1,242 @@
+// The community upload against a real HTTP site on 127.0.0.1: the picture arrives byte for byte
+// from its real, mixed-case path, the room follows the destination list, one upload is in
+// flight at a time, and refusals, silence and cancelling leave the transfer free for the next.
+
+#include "publishing/CommunityUpload.h"
+
+#include "capture/AppState.h"
+#include "publishing/HttpTransfer.h"
+
+#include "HttpSiteProcess.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+using ov::HttpTransfer;
+using ovtest::PumpUntil;
+
+class CommunityUploadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp_.isValid());
+        ASSERT_TRUE(QDir(temp_.path()).mkpath(QStringLiteral("site")));
+        ASSERT_TRUE(QDir(temp_.path()).mkpath(QStringLiteral("Cam Folder/WebRoot")));
+        ASSERT_NE(site_.Start(), 0);
+
+        state_.SaveFramePath = temp_.path() + QStringLiteral("/Cam Folder/WebRoot/");
+        state_.SaveFrameName = QStringLiteral("DedAzaZerImage1.bmp");
+        state_.WebRootURL = site_.Host();
+        state_.VendorFolder = QStringLiteral("alice");
+        cmboBroadcastTo_.addItems(
+            {QStringLiteral("Your WebCam Page"), QStringLiteral("CommunityCam Page")});
+        MakeUpload(HttpTransfer::kTimeLimit);
+        picture_ = WritePicture();
+    }
+
+    void MakeUpload(std::chrono::milliseconds timeLimit) {
+        upload_.reset();
+        inet1_ = std::make_unique<HttpTransfer>(timeLimit);
+        upload_ =
+            std::make_unique<ov::CommunityUpload>(state_, *inet1_, cmboBroadcastTo_, &timer1_);
+        QObject::connect(inet1_.get(), &HttpTransfer::StateChanged,
+                         [this](int state) { states_ << state; });
+    }
+
+    QString PicturePath() const { return state_.SaveFramePath + "DedAzaZerImage1.jpg"; }
+
+    // Random bytes around the body's own separators, as the frame pipeline's picture.
+    QByteArray WritePicture() {
+        QByteArray bytes(6000, Qt::Uninitialized);
+        for (char& b : bytes)
+            b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        bytes.insert(2000, "\r\n--BOUNDARY\r\n\r\n--BOUNDARY--\r\n");
+        QFile file(PicturePath());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return bytes;
+    }
+
+    // Uploads and waits for the transfer's end; returns its state, 0 when none came.
+    int UploadAndWait() {
+        const qsizetype before = states_.size();
+        upload_->UploadToCommunity();
+        EXPECT_TRUE(inet1_->StillExecuting());
+        return PumpUntil([&] { return states_.size() > before; }) ? states_.last() : 0;
+    }
+
+    static QString Target(const QString& folder, const QString& room) {
+        return QStringLiteral("/WebCamUpload.asp?VF=") + folder + QStringLiteral("&WCR=") + room;
+    }
+
+    QTemporaryDir temp_;
+    ovtest::HttpSiteProcess site_{temp_.path() + QStringLiteral("/site")};
+    ov::AppState state_;
+    QComboBox cmboBroadcastTo_;
+    QTimer timer1_;
+    QList<int> states_;
+    std::unique_ptr<HttpTransfer> inet1_;
+    std::unique_ptr<ov::CommunityUpload> upload_;
+    QByteArray picture_;
+};
+
+TEST_F(CommunityUploadTest, PictureArrivesByteForByteWithTheRoomOfTheList) {
+    // The site is told the lower-cased path, which names no file here.
+    const QString pathText = PicturePath().toLower();
+    ASSERT_FALSE(QFileInfo::exists(pathText));
+
+    const struct {
+        int position;
+        const char* room;
+    } rooms[] = {{1, "1"}, {0, "0"}, {-1, "0"}, {1, "1"}};
+    for (const auto& r : rooms) {
+        cmboBroadcastTo_.setCurrentIndex(r.position);
+        ASSERT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+        const ovtest::SiteRequest& request = site_.Requests().last();
+        EXPECT_EQ(request.method, QStringLiteral("POST"));
+        EXPECT_EQ(request.target, Target(QStringLiteral("alice"), QString::fromLatin1(r.room)))
+            << "list position " << r.position;
+
+        EXPECT_EQ(request.body, ov::CommunityUploadBody(pathText, picture_));
+        // The picture part, read back from the end of the body, is the file as it lies on disk.
+        QFile file(PicturePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray onDisk = file.readAll();
+        const QByteArray tail = QByteArrayLiteral("\r\n--BOUNDARY--");
+        ASSERT_TRUE(request.body.endsWith(tail));
+        EXPECT_EQ(request.body.chopped(tail.size()).right(onDisk.size()), onDisk);
+        EXPECT_TRUE(request.body.contains("\r\nFILE1=" + pathText.toUtf8() + "\r\n"));
+
+        EXPECT_EQ(request.Header(QStringLiteral("Content-Type")),
+                  QStringList{QStringLiteral("multipart/mixed; boundary=BOUNDARY")});
+        EXPECT_EQ(request.Header(QStringLiteral("Content-Length")),
+                  QStringList{QString::number(request.body.size())});
+    }
+    EXPECT_EQ(site_.Requests().size(), 4);
+}
+
+TEST_F(CommunityUploadTest, NoSecondUploadWhileOneIsInFlight) {
+    state_.VendorFolder = QStringLiteral("hold-a");
+    upload_->UploadToCommunity();
+    ASSERT_TRUE(PumpUntil([&] { return site_.Requests().size() == 1; }));
+    ASSERT_TRUE(inet1_->StillExecuting());
+    upload_->UploadToCommunity();
+    upload_->UploadToCommunity();
+    ASSERT_TRUE(site_.Release(QStringLiteral("hold-a")));
+    ASSERT_TRUE(PumpUntil([&] { return !states_.isEmpty(); }));
+    EXPECT_EQ(states_.last(), HttpTransfer::kStateResponseComplete);
+
+    // A queued second upload would reach the site before this one.
+    state_.VendorFolder = QStringLiteral("after");
+    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+    EXPECT_EQ(site_.Targets(), QStringList({Target(QStringLiteral("hold-a"), QStringLiteral("0")),
+                                            Target(QStringLiteral("after"), QStringLiteral("0"))}));
+}
+
+TEST_F(CommunityUploadTest, NothingIsSentWithoutFolderOrPicture) {
+    const ov::AppState ready = state_;
+    const struct {
+        const char* name;
+        void (*spoil)(ov::AppState&, const QString& picture);
+    } cases[] = {
+        {"not logged in", [](ov::AppState& s, const QString&) { s.VendorFolder.clear(); }},
+        {"no picture path",
+         [](ov::AppState& s, const QString&) {
+             s.SaveFramePath.clear();
+             s.SaveFrameName.clear();
+         }},
+        {"picture missing", [](ov::AppState&, const QString& p) { QFile::remove(p); }},
+        {"picture is a folder",
+         [](ov::AppState&, const QString& p) {
+             QFile::remove(p);
+             QDir().mkpath(p);
+         }},
+    };
+    qsizetype sent = 0;
+    for (const auto& c : cases) {
+        c.spoil(state_, PicturePath());
+        upload_->UploadToCommunity();
+        EXPECT_FALSE(inet1_->StillExecuting()) << c.name;
+
+        // The next upload that can go is the next request the site sees.
+        QDir(PicturePath()).removeRecursively();
+        state_ = ready;
+        picture_ = WritePicture();
+        state_.VendorFolder = QString::fromLatin1(c.name).replace(u' ', u'-');
+        ASSERT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete) << c.name;
+        ++sent;
+        ASSERT_EQ(site_.Requests().size(), sent) << c.name;
+        EXPECT_EQ(site_.Requests().last().target, Target(state_.VendorFolder, QStringLiteral("0")));
+    }
+}
+
+TEST_F(CommunityUploadTest, RefusedConnectionIsAnErrorAndTheNextUploadGoes) {
+    QTcpServer closedPort;
+    ASSERT_TRUE(closedPort.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closedPort.serverPort();
+    closedPort.close();
+    state_.WebRootURL = QStringLiteral("127.0.0.1:") + QString::number(port);
+    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateError);
+    EXPECT_FALSE(inet1_->StillExecuting());
+
+    state_.WebRootURL = site_.Host();
+    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+    EXPECT_EQ(site_.Requests().size(), 1);
+}
+
+TEST_F(CommunityUploadTest, SilentSiteEndsInAnErrorAfterTheTimeLimit) {
+    MakeUpload(1s);
+    state_.VendorFolder = QStringLiteral("silent-a");
+    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateError);
+    EXPECT_FALSE(inet1_->StillExecuting());
+    EXPECT_TRUE(PumpUntil([&] { return site_.Closed().size() == 1; }))
+        << "the connection is given up";
+
+    state_.VendorFolder = QStringLiteral("after");
+    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+    EXPECT_EQ(site_.Requests().size(), 2);
+}
+
+TEST_F(CommunityUploadTest, CancelInFlightFreesTheTransferSilently) {
+    state_.VendorFolder = QStringLiteral("hold-c");
+    upload_->UploadToCommunity();
+    ASSERT_TRUE(PumpUntil([&] { return site_.Requests().size() == 1; }));
+    inet1_->Cancel();
+    EXPECT_FALSE(inet1_->StillExecuting());
+    ASSERT_TRUE(PumpUntil([&] { return site_.Closed().size() == 1; }));
+    // Released now, a repeated request would be answered and reach the site first.
+    ASSERT_TRUE(site_.Release(QStringLiteral("hold-c")));
+
+    state_.VendorFolder = QStringLiteral("after");
+    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+    EXPECT_TRUE(states_ == QList<int>{HttpTransfer::kStateResponseComplete});
+    EXPECT_EQ(site_.Targets(), QStringList({Target(QStringLiteral("hold-c"), QStringLiteral("0")),
+                                            Target(QStringLiteral("after"), QStringLiteral("0"))}));
+}
+
+TEST_F(CommunityUploadTest, AnswerIsDrainedOnlyWhileRepliesAreChecked) {
+    for (const bool check : {true, false}) {
+        state_.CheckHTTPResults = check;
+        ASSERT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+        // The site's page is 3000 characters long.
+        EXPECT_EQ(inet1_->GetChunk(4000).size(), check ? 0 : 3000) << "checking " << check;
+    }
+    state_.CheckHTTPResults = true;
+    state_.VendorFolder = QStringLiteral("fail-a");
+    ASSERT_EQ(UploadAndWait(), HttpTransfer::kStateError);
+    EXPECT_FALSE(inet1_->GetChunk(4000).isEmpty()) << "an error's page is left alone";
+}
+
+} // namespace
