@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,6 +83,13 @@ public:
         return file.open(QIODevice::WriteOnly);
     }
 
+    // Serves html as the page name (answered to a GET of any path ending in it).
+    bool SetPage(const QString& name, const QString& html) const {
+        QDir(folder_).mkpath(QStringLiteral("pages"));
+        QFile file(folder_ + QStringLiteral("/pages/") + name);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(html.toUtf8()) == html.toUtf8().size();
+    }
     const QList<SiteRequest>& Requests() const { return requests_; }
     // The targets of the requests the client closed before they were answered.
     const QStringList& Closed() const { return closed_; }

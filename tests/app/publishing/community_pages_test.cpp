@@ -4,12 +4,11 @@
 #include "capture/AppState.h"
 #include "publishing/CommunityPages.h"
 
+#include "HttpSiteProcess.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -18,25 +17,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
 
 namespace {
 
-using namespace std::chrono_literals;
+using ovtest::PumpUntil;
 
 constexpr ov::ProgramVersion kVersion{1, 2, 53};
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Runs a script in the page and waits for its value. Scripts of one page run in order, so this
 // also waits for every script started on it before.
@@ -47,47 +34,9 @@ QVariant RunScript(QWebEngineView& view, const QString& script) {
         result = value;
         done = true;
     });
-    EXPECT_TRUE(WaitUntil([&] { return done; })) << script.toStdString();
+    EXPECT_TRUE(PumpUntil([&] { return done; })) << script.toStdString();
     return result;
 }
-
-class Site {
-public:
-    explicit Site(const QString& folder) : folder_(folder) {
-        process_.setStandardErrorFile(QProcess::nullDevice());
-        process_.start(QStringLiteral("/usr/bin/python3"),
-                       {QStringLiteral(OV_COMMUNITY_SITE_SCRIPT), folder_, LogPath()});
-        if (process_.waitForStarted() && process_.waitForReadyRead(20000))
-            port_ = process_.readLine().trimmed().toUShort();
-    }
-    ~Site() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-    QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
-    quint16 Port() const { return port_; }
-    void SetPage(const QString& name, const QString& html) const {
-        QFile file(folder_ + QLatin1Char('/') + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(html.toUtf8());
-    }
-    // The paths and queries asked for so far, in order.
-    QStringList Requests() const {
-        QFile log(LogPath());
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    bool WaitForRequest(const QString& request) const {
-        return WaitUntil([&] { return Requests().contains(request); });
-    }
-
-private:
-    QString LogPath() const { return folder_ + QStringLiteral("/requests.log"); }
-    QString folder_;
-    QProcess process_;
-    quint16 port_ = 0;
-};
 
 QString LoginPage(const QString& inputs) {
     return QStringLiteral("<html><body><form>%1</form></body></html>").arg(inputs);
@@ -97,8 +46,8 @@ class CommunityPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
-        site_ = std::make_unique<Site>(folder_.path());
-        ASSERT_NE(site_->Port(), 0) << "the test site did not start";
+        site_ = std::make_unique<ovtest::HttpSiteProcess>(folder_.path());
+        ASSERT_NE(site_->Start(), 0) << "the test site did not start";
         site_->SetPage(QStringLiteral("WebCamWhosWatching.asp"),
                        QStringLiteral("<html><body>Watching: nobody</body></html>"));
 
@@ -129,8 +78,12 @@ protected:
         bool finished = false;
         QObject::connect(browser1_, &QWebEngineView::loadFinished, [&] { finished = true; });
         pages_->OpenCommunityLogin();
-        ASSERT_TRUE(WaitUntil([&] { return finished; }));
+        ASSERT_TRUE(PumpUntil([&] { return finished; }));
         RunScript(*browser1_, QStringLiteral("0"));
+    }
+
+    bool WaitForTarget(const QString& target) {
+        return PumpUntil([&] { return site_->Targets().contains(target); });
     }
 
     QString PageText(QWebEngineView& view) {
@@ -139,7 +92,7 @@ protected:
     }
 
     QTemporaryDir folder_;
-    std::unique_ptr<Site> site_;
+    std::unique_ptr<ovtest::HttpSiteProcess> site_;
     ov::AppState state_;
     QWidget window_;
     QLabel* caption_ = nullptr;
@@ -171,7 +124,7 @@ TEST_F(CommunityPagesTest, AFolderOnTheLogInPageSignsTheUserIn) {
     LogIn();
 
     EXPECT_TRUE(state_.CheckHTTPResults);
-    EXPECT_TRUE(site_->Requests().contains(QStringLiteral("/WebCamLoginForm.asp?verrev=.53&ver=1.2")));
+    EXPECT_TRUE(site_->Targets().contains(QStringLiteral("/WebCamLoginForm.asp?verrev=.53&ver=1.2")));
     EXPECT_FALSE(browser1_->isHidden());
     EXPECT_EQ(state_.VendorFolder, QStringLiteral("cam42"));
     EXPECT_EQ(caption_->text(), QStringLiteral("Orvanta WebCam  v1.2.53    Logged in: cam42"));
@@ -182,8 +135,8 @@ TEST_F(CommunityPagesTest, AFolderOnTheLogInPageSignsTheUserIn) {
     EXPECT_EQ(RunScript(*browser1_, QStringLiteral("document.activeElement.name")).toString(),
               QStringLiteral("FILE1"));
     // The plain watchers page follows, and shows once it has loaded.
-    ASSERT_TRUE(site_->WaitForRequest(QStringLiteral("/WebCamWhosWatching.asp")));
-    EXPECT_TRUE(WaitUntil([&] { return !browser2_->isHidden(); }));
+    ASSERT_TRUE(WaitForTarget(QStringLiteral("/WebCamWhosWatching.asp")));
+    EXPECT_TRUE(PumpUntil([&] { return !browser2_->isHidden(); }));
 }
 
 TEST_F(CommunityPagesTest, LogInPagesWithoutAUsableFolder) {
@@ -224,7 +177,7 @@ TEST_F(CommunityPagesTest, ThePageIsNotReadOnceResultsAreNoLongerChecked) {
     pages_->OpenCommunityLogin();
     // A broadcast started before the page finished loading.
     state_.CheckHTTPResults = false;
-    ASSERT_TRUE(WaitUntil([&] { return finished; }));
+    ASSERT_TRUE(PumpUntil([&] { return finished; }));
     RunScript(*browser1_, QStringLiteral("0"));
 
     EXPECT_TRUE(state_.VendorFolder.isEmpty());
@@ -235,14 +188,14 @@ TEST_F(CommunityPagesTest, TheWatchersRefreshAsksForTheChosenRoom) {
     combo_->setCurrentIndex(1);
     pages_->tmrWhosWatching_Timer();
     EXPECT_EQ(state_.WebCamRoom, QStringLiteral("1"));
-    ASSERT_TRUE(site_->WaitForRequest(QStringLiteral("/WebCamWhosWatching.asp?WCR=1")));
+    ASSERT_TRUE(WaitForTarget(QStringLiteral("/WebCamWhosWatching.asp?WCR=1")));
 
     combo_->setCurrentIndex(0);
     pages_->tmrWhosWatching_Timer();
     EXPECT_EQ(state_.WebCamRoom, QStringLiteral("0"));
-    ASSERT_TRUE(site_->WaitForRequest(QStringLiteral("/WebCamWhosWatching.asp?WCR=0")));
-    EXPECT_TRUE(WaitUntil([&] { return !browser2_->isHidden(); }));
-    EXPECT_TRUE(WaitUntil([&] { return PageText(*browser2_).contains(QStringLiteral("nobody")); }));
+    ASSERT_TRUE(WaitForTarget(QStringLiteral("/WebCamWhosWatching.asp?WCR=0")));
+    EXPECT_TRUE(PumpUntil([&] { return !browser2_->isHidden(); }));
+    EXPECT_TRUE(PumpUntil([&] { return PageText(*browser2_).contains(QStringLiteral("nobody")); }));
 }
 
 TEST_F(CommunityPagesTest, AnUnreachableSiteShowsWhereToSetTheHost) {
@@ -257,7 +210,7 @@ TEST_F(CommunityPagesTest, AnUnreachableSiteShowsWhereToSetTheHost) {
         pages_->OpenCommunityLogin();
         pages_->OpenWatchers();
         for (QWebEngineView* view : {browser1_, browser2_}) {
-            EXPECT_TRUE(WaitUntil([&] {
+            EXPECT_TRUE(PumpUntil([&] {
                 const QString text = PageText(*view);
                 return text.contains(QStringLiteral("cannot be reached")) &&
                        text.contains(host) &&

@@ -5,7 +5,8 @@ Usage: http_site.py FOLDER
 Prints the port it listens on as one line, then one JSON line per event:
   {"event": "request", "method", "target", "headers": [[name, value], ...], "body": base64}
   {"event": "closed", "target"}   the client went away before it was answered
-How a request is answered depends on its VF query value:
+A GET whose path names a file FOLDER/pages/<name> is answered with that file as an HTML page
+(the log-in and watchers pages). Any other request is answered by its VF query value:
   hold...    waits until the file FOLDER/release-<VF> exists, then answers 200
   silent...  never answers
   fail...    answers 500
@@ -53,6 +54,11 @@ class Site(BaseHTTPRequestHandler):
             "headers": [[name, value] for name, value in self.headers.items()],
             "body": base64.b64encode(body).decode("ascii"),
         })
+        page = os.path.join(FOLDER, "pages", os.path.basename(urlsplit(self.path).path))
+        if self.command == "GET" and os.path.isfile(page):
+            with open(page, "rb") as f:
+                self.answer(200, f.read())
+            return
         folder = parse_qs(urlsplit(self.path).query).get("VF", [""])[0]
         if folder.startswith("hold"):
             release = os.path.join(FOLDER, "release-" + folder)
