@@ -15,7 +15,9 @@
 #include "capture/InputActivity.h"
 #include "capture/PreviewWindow.h"
 #include "publishing/CommunityPages.h"
+#include "publishing/CommunityUpload.h"
 #include "publishing/FtpPush.h"
+#include "publishing/HttpTransfer.h"
 #include "publishing/SharingActions.h"
 #include "server/PageTemplates.h"
 #include "server/WebRootPages.h"
@@ -224,6 +226,12 @@ void Form1::WireCommunity() {
         ov::ProgramVersion{kVersionMajor, kVersionMinor, kVersionRevision}, this);
     connect(timers_.tmrWhosWatching, &QTimer::timeout, community_,
             &ov::CommunityPages::tmrWhosWatching_Timer);
+
+    // Each frame tick ends by posting its picture; no frame is grabbed while a post is busy.
+    Inet1_ = new ov::HttpTransfer(ov::HttpTransfer::kTimeLimit, this);
+    upload_ = new ov::CommunityUpload(state_, *Inet1_, *ui_.cmboBroadcastTo, timers_.Timer1, this);
+    pipeline_->SetCommunityUpload([this] { return Inet1_->StillExecuting(); },
+                                  [this] { upload_->UploadToCommunity(); });
     // A new host takes effect at once: its log-in and watchers pages are opened.
     connect(ui_.pnlOptions->controls().txtCommunityHost, &QLineEdit::editingFinished, this,
             [this] {
@@ -500,6 +508,7 @@ void Form1::Unload() {
     timers_.Timer1->stop();
     state_.CheckHTTPResults = false;
     community_->Stop();
+    Inet1_->Cancel();
     ftpPush_->Shutdown();
     DeletePictureFiles();
     server_->CloseAllSockets();

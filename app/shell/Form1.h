@@ -20,9 +20,11 @@ class BroadcastControls;
 class CaptureActions;
 class CaptureService;
 class CommunityPages;
+class CommunityUpload;
 class DeviceIo;
 class FramePipeline;
 class FtpPush;
+class HttpTransfer;
 class IdleMonitor;
 class InputActivity;
 class PreviewWindow;
@@ -128,6 +130,8 @@ private:
     std::unique_ptr<ov::SharingActions> sharing_;
     ov::FtpPush* ftpPush_ = nullptr;
     ov::CommunityPages* community_ = nullptr;
+    ov::HttpTransfer* Inet1_ = nullptr;
+    ov::CommunityUpload* upload_ = nullptr;
 
     bool activated_ = false;
     bool unloaded_ = false;
