@@ -32,6 +32,10 @@ public:
     int height() const { return height_; }
     // Row y counted from the top: width pixels of three bytes each.
     const uchar* row(int y) const { return first_ + y * step_; }
+    // The end of the data the rows lie in: bytes up to here may be read.
+    const uchar* end() const {
+        return reinterpret_cast<const uchar*>(file_.constData()) + file_.size();
+    }
     // All pixels decoded, as QImage::Format_RGB32; throws EPictureFile when memory is short.
     QImage ToImage() const;
 

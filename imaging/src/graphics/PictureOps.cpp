@@ -90,18 +90,20 @@ public:
     int height() const { return pixels_.height(); }
     void copy(int row, const int* columns, int count, QRgb* out) const {
         const uchar* in = pixels_.row(row);
-        // One 32-bit load per pixel takes the next pixel's first byte along, which the opaque
-        // alpha replaces; only the last pixel of a row may have no byte after it.
-        const int last = pixels_.width() - 1;
+        if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN &&
+            in + 3 * qsizetype(pixels_.width()) < pixels_.end()) {
+            // One 32-bit load per pixel takes the next byte along, which the opaque alpha
+            // replaces; every row but the one that ends the data has a byte after its last pixel.
+            for (int c = 0; c < count; ++c) {
+                QRgb pixel = 0;
+                std::memcpy(&pixel, in + 3 * qsizetype(columns[c]), 4);
+                out[c] = 0xFF000000u | pixel;
+            }
+            return;
+        }
         for (int c = 0; c < count; ++c) {
             const uchar* p = in + 3 * qsizetype(columns[c]);
-            if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN && columns[c] < last) {
-                QRgb pixel = 0;
-                std::memcpy(&pixel, p, 4);
-                out[c] = 0xFF000000u | pixel;
-            } else {
-                out[c] = 0xFF000000u | (QRgb(p[2]) << 16) | (QRgb(p[1]) << 8) | p[0];
-            }
+            out[c] = 0xFF000000u | (QRgb(p[2]) << 16) | (QRgb(p[1]) << 8) | p[0];
         }
     }
 
