@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace ov {
 
@@ -167,8 +168,10 @@ QImage RenderTestPattern(QSize size, int brightness, QTime time, quint64 frameNu
     return canvas.picture();
 }
 
+TestPattern::TestPattern(std::function<QTime()> clock) : clock_(std::move(clock)) {}
+
 void TestPattern::advance() {
-    bitmapStale_ += canvas_.Draw(size_, brightness_, QTime::currentTime(), ++frameNumber_);
+    bitmapStale_ += canvas_.Draw(size_, brightness_, clock_(), ++frameNumber_);
 }
 
 QImage TestPattern::Frame() {

@@ -16,6 +16,7 @@ class QPainter;
 #include <QTime>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -69,6 +70,9 @@ public:
     static constexpr QSize kDefaultSize{640, 480};
     static constexpr int kDefaultBrightness = 128; // 0..255; 128 leaves the colours as they are
 
+    // clock gives the time of day drawn on each frame.
+    explicit TestPattern(std::function<QTime()> clock = [] { return QTime::currentTime(); });
+
     bool IsAlive() const override { return true; }
     QImage Frame() override;
     QByteArray FrameAsBitmapFile() override;
@@ -81,6 +85,7 @@ public:
 private:
     void advance();
 
+    std::function<QTime()> clock_;
     QSize size_ = kDefaultSize;
     int brightness_ = kDefaultBrightness;
     quint64 frameNumber_ = 0;
