@@ -95,7 +95,8 @@ const TextStamp::Glyph& TextStamp::glyph(QChar c) {
     }
     const QRect drawn = DrawnPart(cell);
     Glyph& glyph = glyphs_[c.unicode()];
-    glyph.picture = cell.copy(drawn);
+    // A character that draws nothing (a blank) gets no picture, only its advance.
+    glyph.picture = drawn.isNull() ? QImage() : cell.copy(drawn);
     glyph.offset = drawn.topLeft() - pen;
     glyph.advance = advance;
     return glyph;
