@@ -1,7 +1,6 @@
 #include "CaptureService.h"
 
 #include "Actions.h"
-#include "BitmapFile.h"
 #include "TestPattern.h"
 #include "V4l2Camera.h"
 
@@ -123,10 +122,11 @@ QImage CaptureService::Frame() {
 }
 
 bool CaptureService::GrabToFile(const QString& path) {
-    const QImage picture = Frame();
-    if (picture.isNull())
+    if (!IsConnected())
         return false;
-    const QByteArray bitmap = FrameToBmp24(picture);
+    const QByteArray bitmap = source_->FrameAsBitmapFile();
+    if (bitmap.isEmpty())
+        return false;
     // Written over the old bitmap in place and then cut to length, not emptied first: on ext4,
     // emptying a file whose pages are still being written back waits for them in the open and
     // forces a flush at the close, several milliseconds per frame.

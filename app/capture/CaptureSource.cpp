@@ -1,5 +1,7 @@
 #include "CaptureSource.h"
 
+#include "BitmapFile.h"
+
 #include <QRegularExpression>
 
 namespace ov {
@@ -10,6 +12,11 @@ QString FrameRateText(FrameInterval interval) {
     const double fps = double(interval.denominator) / interval.numerator;
     return QString::number(fps, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))) +
            QStringLiteral(" fps");
+}
+
+QByteArray CaptureSource::FrameAsBitmapFile() {
+    const QImage picture = Frame();
+    return picture.isNull() ? QByteArray() : FrameToBmp24(picture);
 }
 
 } // namespace ov

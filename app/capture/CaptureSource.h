@@ -3,6 +3,7 @@
 // What a connected capture source offers: its newest picture, the formats of its format dialog
 // and the controls of its source dialog. Cameras and the built-in test pattern both offer them.
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -70,6 +71,9 @@ public:
     virtual bool IsAlive() const = 0;
     // The newest picture, or a null image while none has arrived.
     virtual QImage Frame() = 0;
+    // The newest picture as a 24-bit bitmap file (FrameToBmp24), empty while none has arrived.
+    // Sources that keep their last file and change only what moved override it.
+    virtual QByteArray FrameAsBitmapFile();
     virtual std::vector<PixelFormatChoice> Formats() = 0;
     virtual VideoFormat CurrentFormat() const = 0;
     // Switches to the format. When it cannot, fills *error and returns false; the source then

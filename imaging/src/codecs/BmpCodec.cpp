@@ -1,12 +1,14 @@
 #include "codecs/Codecs.h"
 
 #include "codecs/DibReader.h"
+#include "codecs/PictureLimits.h"
 #include "graphics/OvErrors.h"
 
 #include <QtEndian>
 
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace ov {
 
@@ -26,7 +28,23 @@ void Put32(char* p, quint32 v) {
 
 } // namespace
 
-QImage DecodeBmp(const QByteArray& file) {
+Bgr24Pixels::Bgr24Pixels(QByteArray file, qsizetype offset, int width, int height, bool topDown)
+    : file_(std::move(file)), width_(width), height_(height) {
+    const qsizetype stride = dib::DibStride(width, 24);
+    const auto* pixels = reinterpret_cast<const uchar*>(file_.constData()) + offset;
+    first_ = topDown ? pixels : pixels + stride * (height - 1);
+    step_ = topDown ? stride : -stride;
+}
+
+QImage Bgr24Pixels::ToImage() const {
+    QImage image = AllocatePicture("Bitmap", width_, height_, QImage::Format_RGB32);
+    for (int y = 0; y < height_; ++y) {
+        dib::DecodeBgr24Row(row(y), reinterpret_cast<QRgb*>(image.scanLine(y)), width_);
+    }
+    return image;
+}
+
+std::variant<QImage, Bgr24Pixels> ReadBmp(const QByteArray& file) {
     if (file.size() < kFileHeaderSize) {
         throw EPictureFile("Bitmap file is truncated (" + std::to_string(file.size()) + " bytes)");
     }
@@ -44,7 +62,20 @@ QImage DecodeBmp(const QByteArray& file) {
         throw EPictureFile("Bitmap data offset " + std::to_string(offset) +
                            " points into the header");
     }
-    return dib::DecodeDibBits(layout, dib.sliced(offset - kFileHeaderSize), false);
+    const QByteArrayView bits = dib.sliced(offset - kFileHeaderSize);
+    if (layout.bitCount == 24 && layout.compression == dib::kRgb) {
+        dib::CheckPixelData(layout, bits);
+        return Bgr24Pixels(file, offset, layout.width, layout.rows, layout.topDown);
+    }
+    return dib::DecodeDibBits(layout, bits, false);
+}
+
+QImage DecodeBmp(const QByteArray& file) {
+    auto content = ReadBmp(file);
+    if (auto* pixels = std::get_if<Bgr24Pixels>(&content)) {
+        return pixels->ToImage();
+    }
+    return std::get<QImage>(std::move(content));
 }
 
 QImage DecodeDib(const QByteArray& data) {

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <variant>
+
 namespace ov {
 
 constexpr int kMaxPictureSide = 65535;
@@ -15,6 +17,39 @@ constexpr long long kMaxPicturePixels = 100'000'000;
 // Windows bitmap files (1, 4, 8, 16, 24 and 32 bits, top-down or bottom-up, RLE4/RLE8,
 // bit fields). The result is QImage::Format_RGB32.
 QImage DecodeBmp(const QByteArray& file);
+
+// The pixels of an uncompressed 24-bit bitmap file left where the file holds them: blue, green
+// and red bytes, rows padded to four bytes, bottom-up or top-down. Frames from capture devices
+// come as such files and are mostly only rescaled, which needs a fraction of their pixels; this
+// spares decoding all of them first.
+class Bgr24Pixels {
+public:
+    // The caller has checked that width x height pixels lie in file from offset on (the last
+    // row may lack its padding).
+    Bgr24Pixels(QByteArray file, qsizetype offset, int width, int height, bool topDown);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Row y counted from the top: width pixels of three bytes each.
+    const uchar* row(int y) const { return first_ + y * step_; }
+    // The end of the data the rows lie in: bytes up to here may be read.
+    const uchar* end() const {
+        return reinterpret_cast<const uchar*>(file_.constData()) + file_.size();
+    }
+    // All pixels decoded, as QImage::Format_RGB32; throws EPictureFile when memory is short.
+    QImage ToImage() const;
+
+private:
+    QByteArray file_;
+    const uchar* first_ = nullptr; // the top row, inside file_
+    qsizetype step_ = 0;           // from one row to the one below it
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// Reads a bitmap file with the checks of DecodeBmp: an uncompressed 24-bit one comes back with
+// its pixels undecoded (the file data is shared, not copied), any other kind decoded.
+std::variant<QImage, Bgr24Pixels> ReadBmp(const QByteArray& file);
 // A device-independent bitmap as metafiles and icons carry it: a BITMAPINFOHEADER (or
 // BITMAPCOREHEADER), the colour table, then the bits (no file header). Same result and checks
 // as DecodeBmp.

@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <bit>
+#include <cstring>
 #include <string>
 
 namespace ov::dib {
@@ -120,9 +121,7 @@ void ConvertRow(const DibLayout& l, const PixelFormat& format, const uchar* src,
         }
         break;
     case 24:
-        for (int x = 0; x < w; ++x, src += 3) {
-            dst[x] = kBlack | (QRgb(src[2]) << 16) | (QRgb(src[1]) << 8) | src[0];
-        }
+        DecodeBgr24Row(src, dst, w);
         break;
     case 32:
         if (l.masks[0] == 0x00FF0000 && l.masks[1] == 0x0000FF00 && l.masks[2] == 0x000000FF &&
@@ -224,6 +223,35 @@ void DecodeRle(const DibLayout& l, QByteArrayView data, QImage& image) {
 
 } // namespace
 
+void DecodeBgr24Row(const uchar* src, QRgb* dst, int width) {
+    int x = 0;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        // Four pixels from three 32-bit words, B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3: a few
+        // shifts per pixel instead of three byte loads.
+        for (; x + 4 <= width; x += 4, src += 12) {
+            std::uint32_t w0 = 0;
+            std::uint32_t w1 = 0;
+            std::uint32_t w2 = 0;
+            std::memcpy(&w0, src, 4);
+            std::memcpy(&w1, src + 4, 4);
+            std::memcpy(&w2, src + 8, 4);
+            dst[x] = kBlack | (w0 & 0xFFFFFF);
+            dst[x + 1] = kBlack | (w0 >> 24) | ((w1 & 0xFFFF) << 8);
+            dst[x + 2] = kBlack | (w1 >> 16) | ((w2 & 0xFF) << 16);
+            dst[x + 3] = kBlack | (w2 >> 8);
+        }
+    }
+    for (; x < width; ++x, src += 3) {
+        dst[x] = kBlack | (QRgb(src[2]) << 16) | (QRgb(src[1]) << 8) | src[0];
+    }
+}
+
+void CheckPixelData(const DibLayout& layout, QByteArrayView bits) {
+    const qsizetype needed = DibStride(layout.width, layout.bitCount) * (layout.rows - 1) +
+                             (qsizetype(layout.width) * layout.bitCount + 7) / 8;
+    Need(bits, needed, "pixel data");
+}
+
 qsizetype DibStride(int width, int bitCount) {
     return (qsizetype(width) * bitCount + 31) / 32 * 4;
 }
@@ -308,10 +336,7 @@ QImage DecodeDibBits(const DibLayout& layout, QByteArrayView bits, bool keepAlph
         DecodeRle(layout, bits, image);
         return image;
     }
-    // The last row may lack its padding; anything shorter is a truncated file.
-    const qsizetype needed = DibStride(layout.width, layout.bitCount) * (layout.rows - 1) +
-                             (qsizetype(layout.width) * layout.bitCount + 7) / 8;
-    Need(bits, needed, "pixel data");
+    CheckPixelData(layout, bits);
     QImage image = AllocatePicture("Bitmap", layout.width, layout.rows, format);
     DecodeRows(layout, bits, image, keepAlpha);
     return image;

@@ -46,6 +46,13 @@ DibLayout ReadDibLayout(QByteArrayView dib);
 // Bytes per row of uncompressed pixels (rows are padded to 4 bytes).
 qsizetype DibStride(int width, int bitCount);
 
+// Decodes one row of 24-bit pixels (blue, green, red bytes) into opaque 32-bit pixels.
+void DecodeBgr24Row(const uchar* src, QRgb* dst, int width);
+
+// Throws EPictureFile unless bits holds all rows of the layout's uncompressed pixels (the last
+// row may lack its padding).
+void CheckPixelData(const DibLayout& layout, QByteArrayView bits);
+
 // Decodes the pixels in bits (from the first pixel byte to the end of the available data).
 // With keepAlpha the result is Format_ARGB32 with the alpha of 32-bit pixels (other depths
 // opaque); otherwise Format_RGB32.

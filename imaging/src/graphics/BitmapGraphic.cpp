@@ -33,23 +33,35 @@ BitmapGraphic::BitmapGraphic(QImage image) : image_(std::move(image)) {
         image_ = image_.convertToFormat(QImage::Format_RGB32);
 }
 
+BitmapGraphic::BitmapGraphic(Bgr24Pixels pixels) : filePixels_(std::move(pixels)) {}
+
+const QImage& BitmapGraphic::image() const {
+    if (filePixels_) {
+        image_ = filePixels_->ToImage();
+        filePixels_.reset();
+    }
+    return image_;
+}
+
 void BitmapGraphic::draw(QPainter& painter, const QRect& target) const {
-    if (image_.isNull())
+    const QImage& pixels = image();
+    if (pixels.isNull())
         return;
     if (!transparent()) {
-        DrawImageNearest(painter, target, image_);
+        DrawImageNearest(painter, target, pixels);
         return;
     }
     if (masked_.isNull())
-        masked_ = LeaveOutBottomLeftColour(image_);
+        masked_ = LeaveOutBottomLeftColour(pixels);
     DrawImageNearest(painter, target, masked_);
 }
 
 QByteArray BitmapGraphic::fileData() const {
-    return EncodeBmp24(image_);
+    return EncodeBmp24(image());
 }
 
 QImage BitmapGraphic::takeImage() {
+    image();
     masked_ = QImage();
     return std::exchange(image_, QImage());
 }

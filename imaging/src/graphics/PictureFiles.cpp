@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
+#include <variant>
 
 namespace ov {
 
@@ -60,7 +62,11 @@ GraphicPtr LoadGraphicFile(const std::string& path) {
     QByteArray file = ReadWholeFile(path);
     switch (kind) {
     case FileKind::Bitmap:
-        return MakeBitmapGraphic(DecodeBmp(file));
+        return std::visit(
+            [](auto&& pixels) -> GraphicPtr {
+                return std::make_shared<BitmapGraphic>(std::move(pixels));
+            },
+            ReadBmp(file));
     case FileKind::Jpeg:
         return std::make_shared<JpegGraphic>(std::move(file));
     case FileKind::Icon:

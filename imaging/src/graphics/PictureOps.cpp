@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -65,9 +66,54 @@ AxisMap MapAxis(int count, int targetFrom, int targetTo, int sourceFrom, int sou
     return map;
 }
 
+// Where StretchNearest reads its pixels from: 32-bit rows of an image...
+class Rgb32Rows {
+public:
+    explicit Rgb32Rows(const QImage& image) : image_(image) {}
+    int width() const { return image_.width(); }
+    int height() const { return image_.height(); }
+    void copy(int row, const int* columns, int count, QRgb* out) const {
+        const auto* in = reinterpret_cast<const QRgb*>(image_.constScanLine(row));
+        for (int c = 0; c < count; ++c)
+            out[c] = in[columns[c]];
+    }
+
+private:
+    const QImage& image_;
+};
+
+// ...or the 24-bit rows of a bitmap file, of which only the pixels taken are decoded.
+class Bgr24Rows {
+public:
+    explicit Bgr24Rows(const Bgr24Pixels& pixels) : pixels_(pixels) {}
+    int width() const { return pixels_.width(); }
+    int height() const { return pixels_.height(); }
+    void copy(int row, const int* columns, int count, QRgb* out) const {
+        const uchar* in = pixels_.row(row);
+        if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN &&
+            in + 3 * qsizetype(pixels_.width()) < pixels_.end()) {
+            // One 32-bit load per pixel takes the next byte along, which the opaque alpha
+            // replaces; every row but the one that ends the data has a byte after its last pixel.
+            for (int c = 0; c < count; ++c) {
+                QRgb pixel = 0;
+                std::memcpy(&pixel, in + 3 * qsizetype(columns[c]), 4);
+                out[c] = 0xFF000000u | pixel;
+            }
+            return;
+        }
+        for (int c = 0; c < count; ++c) {
+            const uchar* p = in + 3 * qsizetype(columns[c]);
+            out[c] = 0xFF000000u | (QRgb(p[2]) << 16) | (QRgb(p[1]) << 8) | p[0];
+        }
+    }
+
+private:
+    const Bgr24Pixels& pixels_;
+};
+
 // The nearest-neighbour copy of src's region of source into dest's rectangle of a new image of
 // dest's size (the stretch that drops rows and columns without blending).
-QImage StretchNearest(const QImage& source, const Rect& src, const Rect& dest) {
+template <class Rows> QImage StretchNearest(const Rows& source, const Rect& src, const Rect& dest) {
     const int width = dest.width();
     const int height = dest.height();
     if (width <= 0 || height <= 0)
@@ -83,13 +129,10 @@ QImage StretchNearest(const QImage& source, const Rect& src, const Rect& dest) {
     if (!coversAll)
         target.fill(kBlankPixel);
 
-    const int* columnSource = columns.source.data();
     const int columnCount = static_cast<int>(columns.source.size());
     for (std::size_t r = 0; r < rows.source.size(); ++r) {
-        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(rows.source[r]));
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(rows.first + int(r))) + columns.first;
-        for (int c = 0; c < columnCount; ++c)
-            out[c] = in[columnSource[c]];
+        source.copy(rows.source[r], columns.source.data(), columnCount, out);
     }
     return target;
 }
@@ -136,10 +179,19 @@ void ResizePicture(PictureHolder& picture, const Rect& src, const Rect& dest) {
         // A bitmap stays a bitmap (keeping its transparency); any other kind becomes one.
         const Graphic& old = *picture.graphic();
         const bool transparent = old.kind() == GraphicKind::Bitmap && old.transparent();
-        QImage source = RenderPicture(picture);
-        if (!source.isNull() && source.format() != QImage::Format_RGB32)
-            source = source.convertToFormat(QImage::Format_RGB32);
-        GraphicPtr resized = MakeBitmapGraphic(StretchNearest(source, src, dest));
+        const Bgr24Pixels* filePixels = old.kind() == GraphicKind::Bitmap && !transparent
+                                            ? static_cast<const BitmapGraphic&>(old).filePixels()
+                                            : nullptr;
+        QImage stretched;
+        if (filePixels) {
+            stretched = StretchNearest(Bgr24Rows(*filePixels), src, dest);
+        } else {
+            QImage source = RenderPicture(picture);
+            if (!source.isNull() && source.format() != QImage::Format_RGB32)
+                source = source.convertToFormat(QImage::Format_RGB32);
+            stretched = StretchNearest(Rgb32Rows(source), src, dest);
+        }
+        GraphicPtr resized = MakeBitmapGraphic(std::move(stretched));
         resized->setTransparent(transparent);
         picture.setGraphic(std::move(resized));
     } catch (...) {

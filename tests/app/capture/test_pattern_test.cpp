@@ -160,4 +160,130 @@ TEST(BitmapFile, RowsBottomUpInBlueGreenRedPaddedToFourBytes) {
     }
 }
 
+// The pattern keeps its picture and redraws only what moves: every frame must still be the
+// whole pattern for its moment, and nothing may change outside the region it reports.
+TEST(TestPatternCanvas, EachFrameIsTheWholePatternAndChangesOnlyWhereItSays) {
+    struct Step {
+        QSize size;
+        int brightness;
+        QTime time;
+        quint64 number;
+    };
+    const QSize vga(640, 480);
+    const Step steps[] = {
+        {vga, 128, QTime(10, 0, 0), 1},
+        {vga, 128, QTime(10, 0, 0, 40), 2},   // the square moves a little
+        {vga, 128, QTime(10, 0, 9, 990), 9},  // to the far right
+        {vga, 128, QTime(10, 0, 10, 10), 10}, // back to the left; new clock; longer number
+        {vga, 128, QTime(10, 0, 10, 10), 10}, // nothing new
+        {vga, 128, QTime(10, 0, 11, 500), 1}, // shorter number
+        {vga, 200, QTime(10, 0, 11, 500), 2}, // brighter: all of it changes
+        {QSize(320, 240), 200, QTime(23, 59, 59, 999), 123456789},
+        {QSize(1280, 960), 28, QTime(0, 0), 7}, // a larger picture after a smaller one
+        {QSize(1280, 960), 28, QTime(0, 0, 5), 8},
+    };
+    ov::TestPatternCanvas canvas;
+    QImage previous;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message()
+                     << step.size.width() << " x " << step.size.height() << " " << step.brightness
+                     << " " << step.time.toString("HH:mm:ss.zzz").toStdString() << " #"
+                     << step.number);
+        const QRegion changed = canvas.Draw(step.size, step.brightness, step.time, step.number);
+        const QImage picture = canvas.picture();
+        ASSERT_EQ(picture,
+                  ov::RenderTestPattern(step.size, step.brightness, step.time, step.number));
+        if (previous.size() == picture.size()) {
+            QString outside;
+            for (int y = 0; y < picture.height() && outside.isEmpty(); ++y)
+                for (int x = 0; x < picture.width() && outside.isEmpty(); ++x)
+                    if (picture.pixel(x, y) != previous.pixel(x, y) &&
+                        !changed.contains(QPoint(x, y)))
+                        outside = QStringLiteral("%1, %2").arg(x).arg(y);
+            EXPECT_EQ(outside, QString()) << "changed outside the region";
+        } else {
+            EXPECT_EQ(changed, QRegion(QRect(QPoint(0, 0), step.size)));
+        }
+        previous = picture;
+    }
+}
+
+QImage Scrambled(int width, int height, int seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y,
+                           qRgb((x * 37 + y * 11 + seed) & 255, (x * 5 + y * 91) & 255,
+                                (x * 123 + y * 7 + 3 * seed) & 255));
+    return image;
+}
+
+TEST(BitmapFile, UpdateRewritesJustTheRegion) {
+    // Widths with 3, 2, 1 and no padding bytes per row.
+    for (int width : {1, 2, 3, 4, 5, 9}) {
+        SCOPED_TRACE(width);
+        const QImage before = Scrambled(width, 4, 0);
+        const QImage after = Scrambled(width, 4, 100);
+        // Two rectangles, one of them reaching past the picture's edges.
+        const QRegion region = QRegion(0, 1, 1, 2) + QRegion(width / 2, 2, width + 3, 5);
+        QImage expected = before;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < width; ++x)
+                if (region.contains(QPoint(x, y)))
+                    expected.setPixel(x, y, after.pixel(x, y));
+
+        ov::BitmapFileImage file;
+        file.Assign(before);
+        const QByteArray held = file.bytes();
+        file.Update(after, region);
+        EXPECT_EQ(file.bytes(), ov::FrameToBmp24(expected));
+        EXPECT_EQ(held, ov::FrameToBmp24(before)) << "a file handed out stays as it was";
+    }
+}
+
+TEST(BitmapFile, AssignFollowsEveryChangeOfSize) {
+    ov::BitmapFileImage file;
+    for (const QSize size : {QSize(3, 2), QSize(5, 3), QSize(3, 2), QSize(4, 1)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        const QImage picture = Scrambled(size.width(), size.height(), size.width());
+        file.Assign(picture);
+        EXPECT_EQ(file.size(), size);
+        EXPECT_EQ(file.bytes(), ov::FrameToBmp24(picture));
+    }
+}
+
+// Frames asked for as pictures (the preview) between the bitmap files (the broadcast) must not
+// leave anything of an older frame in the next file.
+TEST(TestPattern, EveryBitmapFileIsTheWholeFrame) {
+    QTime now(8, 30, 0);
+    TestPattern pattern([&now] { return now; });
+    ov::DeviceError error;
+    quint64 number = 0;
+    auto expectFile = [&](const char* when) {
+        now = now.addMSecs(1370);
+        const QByteArray file = pattern.FrameAsBitmapFile();
+        const QSize size = pattern.CurrentFormat().size;
+        EXPECT_EQ(file, ov::FrameToBmp24(ov::RenderTestPattern(size, pattern.Controls()[0].value,
+                                                               now, ++number)))
+            << when;
+    };
+    expectFile("first");
+    expectFile("next");
+    now = now.addSecs(3);
+    const QImage held = pattern.Frame();
+    ++number;
+    now = now.addSecs(4);
+    pattern.Frame();
+    ++number;
+    expectFile("after two pictures");
+    EXPECT_EQ(held, ov::RenderTestPattern(TestPattern::kDefaultSize, 128, QTime(8, 30, 5, 740),
+                                          number - 2))
+        << "a picture handed out stays as it was";
+    ASSERT_TRUE(pattern.SetControl(V4L2_CID_BRIGHTNESS, 60));
+    expectFile("after a change of brightness");
+    ASSERT_TRUE(pattern.SetFormat({0, QSize(320, 240), {}}, &error));
+    expectFile("after a change of size");
+    expectFile("at the new size");
+}
+
 } // namespace

@@ -1,9 +1,17 @@
+#include "codecs/Codecs.h"
+#include "graphics/BitmapGraphic.h"
 #include "graphics/OvErrors.h"
 #include "graphics/PictureOps.h"
 
 #include "PictureTestUtil.h"
 
+#include <QtEndian>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -108,5 +116,91 @@ TEST(Resize, ReportsEachReplacementOfThePicture) {
     ov::ResizePicture(picture, {0, 0, 64, 48}, {0, 0, 32, 24});
     EXPECT_EQ(changes, 1);
 }
+
+// A bitmap file's 24-bit pixels are rescaled where they lie, without decoding them first; the
+// result must be the decoded picture's, whatever the row order, the row padding and the
+// rectangles.
+QImage Scrambled(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(
+                x, y,
+                qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 91) & 255, (x * 123 + y * 7) & 255));
+    return image;
+}
+
+// A 24-bit bitmap file of the picture; without padding after its last row in the file when
+// lastRowPadded is false, as some writers leave it.
+QByteArray Bitmap24(const QImage& picture, bool topDown, bool lastRowPadded) {
+    const QByteArray bottomUp = ov::EncodeBmp24(picture);
+    const int stride = (picture.width() * 3 + 3) / 4 * 4;
+    QByteArray file = bottomUp;
+    if (topDown) {
+        for (int row = 0; row < picture.height(); ++row)
+            file.replace(54 + row * stride, stride,
+                         bottomUp.mid(54 + (picture.height() - 1 - row) * stride, stride));
+        qToLittleEndian<qint32>(-picture.height(), file.data() + 22);
+    }
+    if (!lastRowPadded)
+        file.chop(stride - picture.width() * 3);
+    return file;
+}
+
+struct FileResizeCase {
+    int width, height;
+    ov::Rect src, dest;
+};
+
+void PrintTo(const FileResizeCase& c, std::ostream* os) {
+    *os << c.width << " x " << c.height << " (" << c.src.Left << "," << c.src.Top << ","
+        << c.src.Right << "," << c.src.Bottom << ") -> (" << c.dest.Left << "," << c.dest.Top << ","
+        << c.dest.Right << "," << c.dest.Bottom << ")";
+}
+
+class FileResize : public ::testing::TestWithParam<FileResizeCase> {};
+
+TEST_P(FileResize, GivesTheDecodedPicturesResult) {
+    const FileResizeCase& c = GetParam();
+    const QImage picture = Scrambled(c.width, c.height);
+    for (const bool topDown : {false, true}) {
+        for (const bool lastRowPadded : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << "top-down " << topDown << ", last row padded " << lastRowPadded);
+            const QByteArray bytes = Bitmap24(picture, topDown, lastRowPadded);
+            // Exactly the file's bytes, with nothing after them: a read past the end would
+            // show under the address sanitizer.
+            const auto data = std::make_unique<char[]>(std::size_t(bytes.size()));
+            std::copy(bytes.begin(), bytes.end(), data.get());
+            auto content = ov::ReadBmp(QByteArray::fromRawData(data.get(), bytes.size()));
+            ASSERT_TRUE(std::holds_alternative<ov::Bgr24Pixels>(content));
+            ov::PictureHolder fromFile;
+            fromFile.setGraphic(
+                std::make_shared<ov::BitmapGraphic>(std::get<ov::Bgr24Pixels>(std::move(content))));
+            ov::PictureHolder decoded = HolderWith(ov::DecodeBmp(bytes));
+
+            ov::ResizePicture(fromFile, c.src, c.dest);
+            ov::ResizePicture(decoded, c.src, c.dest);
+            EXPECT_EQ(ov::RenderPicture(fromFile), ov::RenderPicture(decoded));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileResize,
+    ::testing::Values(
+        // Halved, as the frames are; widths with 3, 2, 1 and no padding bytes per row.
+        FileResizeCase{1280, 960, {0, 0, 1280, 960}, {0, 0, 640, 480}},
+        FileResizeCase{13, 7, {0, 0, 13, 7}, {0, 0, 6, 3}},
+        FileResizeCase{6, 5, {0, 0, 6, 5}, {0, 0, 3, 2}},
+        FileResizeCase{5, 4, {0, 0, 5, 4}, {0, 0, 2, 2}},
+        FileResizeCase{8, 3, {0, 0, 8, 3}, {0, 0, 4, 2}},
+        // The right edge and the last row of the file taken, enlarged, kept, cut, mirrored,
+        // and placed off the origin.
+        FileResizeCase{4, 3, {0, 0, 4, 3}, {0, 0, 9, 7}},
+        FileResizeCase{7, 3, {0, 0, 7, 3}, {0, 0, 7, 3}},
+        FileResizeCase{9, 6, {5, 2, 9, 6}, {0, 0, 3, 5}},
+        FileResizeCase{8, 4, {8, 4, 0, 0}, {0, 0, 8, 4}},
+        FileResizeCase{12, 8, {0, 0, 12, 8}, {3, 2, 10, 9}}));
 
 } // namespace
