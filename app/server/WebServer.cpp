@@ -258,6 +258,9 @@ void WebServer::TakeConnection(int index, qintptr requestID) {
     c.answered = false;
     ++c.generation;
     c.timer->start(connectionTimeout_ms_);
+    // A client sends its request right behind its connection: what has come already is served
+    // now rather than on the next turn of the event loop.
+    OnDataArrival(index);
 }
 
 void WebServer::EndConnection(int index) {
@@ -307,7 +310,9 @@ void WebServer::OnDataArrival(int index) {
         HTTP[index].generation != generation || socket->State() == AsyncSocket::sckClosed)
         return;
     const QString remoteAddress = picture ? socket->RemoteHostIP() : QString();
-    socket->SendData(result.response);
+    // Most responses leave at once; the connection then ends here, as on send complete.
+    if (socket->SendDataAtOnce(result.response))
+        EndConnection(index);
     if (picture)
         viewers_.Track(remoteAddress, clock_());
 }
