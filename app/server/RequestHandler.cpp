@@ -64,6 +64,25 @@ bool IsWord(const QByteArray& value, const char* word) {
     return value.toLower() == word;
 }
 
+QByteArray FillPage(const QByteArray& text, const PageInputs& in) {
+    TemplateValues t;
+    t.broadcastInterval_ms = in.broadcastInterval_ms;
+    t.imageBaseName = in.imageBaseName.toUtf8();
+    t.vidCap = in.vidCap.toUtf8();
+    t.viewPassword = in.viewPassword.toUtf8();
+    t.webCamList = in.webCamList.toUtf8();
+    t.welcomeMessage = in.welcomeMessage.toUtf8();
+    t.imageHeight = in.picture.height();
+    t.imageWidth = in.picture.width();
+    t.appletFramesInsert =
+        BuildAppletFramesInsert(in.appletFrames.toUtf8(), in.timeLapseFrames,
+                                in.broadcastInterval_ms, in.picture.width(), in.picture.height());
+    t.copyright = in.copyright.toUtf8();
+    QByteArray page = Substitute(text, t);
+    ReplaceAll(page, "$ip", in.localAddress.toUtf8());
+    return page;
+}
+
 } // namespace
 
 QString ResolveRequestPath(const QString& webRoot, const QString& requestPath) {
@@ -99,24 +118,32 @@ RequestHandler::Result RequestHandler::Handle(const QByteArray& request,
 
     const QByteArray contentType = ContentTypeFor(path);
     if (IsPage(path)) {
-        const QSize picture = pictureSize_();
-        TemplateValues t;
-        t.broadcastInterval_ms = state_.BroadcastInterval;
-        t.imageBaseName = state_.WCImageBaseName.toUtf8();
-        t.vidCap = controls_.txtVidCaption->text().toUtf8();
-        t.viewPassword = controls_.txtViewPassword->text().toUtf8();
-        t.webCamList = state_.HTTPWebCamList.toUtf8();
-        t.welcomeMessage = controls_.txtWebCamWelcomeMessage->toPlainText().toUtf8();
-        t.imageHeight = picture.height();
-        t.imageWidth = picture.width();
-        t.appletFramesInsert = BuildAppletFramesInsert(
-            state_.AppletFrames.toUtf8(), controls_.txtTimeLapseFrames->text(),
-            state_.BroadcastInterval, picture.width(), picture.height());
-        t.copyright = state_.HTMLCopyright.toUtf8();
-        content = Substitute(std::move(content), t);
-        ReplaceAll(content, "$ip", localAddress().toUtf8());
+        const PageInputs inputs = CurrentPageInputs(localAddress);
+        if (const QByteArray* filled = pages_.Find(content, inputs)) {
+            content = *filled;
+        } else {
+            QByteArray page = FillPage(content, inputs);
+            pages_.Keep(content, inputs, page);
+            content = std::move(page);
+        }
     }
     return {BuildResponse(contentType, content, cookieHeaders), path};
+}
+
+PageInputs RequestHandler::CurrentPageInputs(const std::function<QString()>& localAddress) const {
+    PageInputs in;
+    in.broadcastInterval_ms = state_.BroadcastInterval;
+    in.imageBaseName = state_.WCImageBaseName;
+    in.vidCap = controls_.txtVidCaption->text();
+    in.viewPassword = controls_.txtViewPassword->text();
+    in.webCamList = state_.HTTPWebCamList;
+    in.welcomeMessage = controls_.txtWebCamWelcomeMessage->toPlainText();
+    in.picture = pictureSize_();
+    in.appletFrames = state_.AppletFrames;
+    in.timeLapseFrames = controls_.txtTimeLapseFrames->text();
+    in.copyright = state_.HTMLCopyright;
+    in.localAddress = localAddress();
+    return in;
 }
 
 QByteArray RequestHandler::ReadServedFile(QString& path, WebRootFile& file) {

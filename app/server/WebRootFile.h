@@ -24,8 +24,9 @@ public:
 
 private:
     friend class WebRoot;
-    explicit WebRootFile(int fd) : fd_(fd) {}
+    WebRootFile(int fd, qint64 size) : fd_(fd), size_(size) {}
     int fd_ = -1;
+    qint64 size_ = 0; // when it was opened
 };
 
 // The web root folder. Where it really lies (every link resolved) is remembered between
