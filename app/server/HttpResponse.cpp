@@ -40,27 +40,33 @@ bool IsPage(const QString& path) {
            suffix == QLatin1String("php");
 }
 
-QByteArray BuildResponse(const QByteArray& contentType, const QByteArray& content,
+QByteArray BuildResponse(const QByteArray& contentType, QByteArray content,
                          const QByteArray& cookieHeaders) {
     const QByteArray length = QByteArray::number(content.size());
-    QByteArray response;
-    response.reserve(content.size() + 256 + cookieHeaders.size());
-    response += "HTTP/1.0 200 OK\r\n";
+    QByteArray header;
+    header.reserve(kResponseHeaderRoom + cookieHeaders.size());
+    header += "HTTP/1.0 200 OK\r\n";
     if (contentType == "application/octet-stream") {
-        response += QByteArray("Server: ") + kServerHeaderValue + "\r\n";
-        response += "Content-Type: " + contentType + "\r\n";
-        response += "Accept-Ranges: bytes\r\n";
-        response += "Content-Length: " + length + "\r\n";
+        header += "Server: ";
+        header += kServerHeaderValue;
+        header += "\r\nContent-Type: ";
+        header += contentType;
+        header += "\r\nAccept-Ranges: bytes\r\nContent-Length: ";
+        header += length;
+        header += "\r\n";
     } else {
-        response += "Content-Length: " + length + "\r\n";
-        response += "Content-Type: " + contentType + "\r\n";
-        response += QByteArray("Server: ") + kServerHeaderValue + "\r\n";
-        response += "Set-Cookie:  Me3=True; path=/\r\n";
-        response += cookieHeaders;
+        header += "Content-Length: ";
+        header += length;
+        header += "\r\nContent-Type: ";
+        header += contentType;
+        header += "\r\nServer: ";
+        header += kServerHeaderValue;
+        header += "\r\nSet-Cookie:  Me3=True; path=/\r\n";
+        header += cookieHeaders;
     }
-    response += "\r\n";
-    response += content;
-    return response;
+    header += "\r\n";
+    content.prepend(header);
+    return content;
 }
 
 } // namespace ov

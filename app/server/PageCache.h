@@ -2,9 +2,10 @@
 
 // Filling a page's placeholders costs more than everything else a page request does, and the
 // result depends only on the page's text and on the values filled in. The last few filled pages
-// are kept with both, and a request whose file holds the same text, with the same values, is
-// sent the kept page. The text is compared whole, so a file changed on disk is never missed,
-// however quickly or however it was rewritten.
+// are kept with both, together with the whole response for a request that sets no cookie, and a
+// request whose file holds the same text, with the same values, is sent the kept page. The text
+// is compared whole, so a file changed on disk is never missed, however quickly or however it
+// was rewritten.
 
 #include <QByteArray>
 #include <QSize>
@@ -37,18 +38,25 @@ public:
     static constexpr qsizetype kMaxPageBytes = 256 * 1024;
     static constexpr std::size_t kMaxPages = 8;
 
-    // The filled page kept for this text and these inputs, or null.
-    const QByteArray* Find(const QByteArray& text, const PageInputs& inputs) const;
-    void Keep(const QByteArray& text, const PageInputs& inputs, const QByteArray& filled);
-
-private:
     struct Page {
         QByteArray text;
         PageInputs inputs;
+        QByteArray contentType;
         QByteArray filled;
+        QByteArray response; // without cookies
     };
+
+    // The page kept for this text, these inputs and this type, or null.
+    const Page* Find(const QByteArray& text, const PageInputs& inputs,
+                     const QByteArray& contentType) const;
+    // Keeps a page filled from `text`, in place of the one kept for the same text if any; null
+    // when it is too long to be kept. The pointer is valid until the next Keep.
+    const Page* Keep(const QByteArray& text, const PageInputs& inputs,
+                     const QByteArray& contentType, const QByteArray& filled);
+
+private:
     std::vector<Page> pages_;
-    std::size_t next_ = 0; // the page replaced next once all places are taken
+    std::size_t next_ = 0; // the place taken next once all are in use
 };
 
 } // namespace ov

@@ -117,17 +117,20 @@ RequestHandler::Result RequestHandler::Handle(const QByteArray& request,
         RemoteControl(values);
 
     const QByteArray contentType = ContentTypeFor(path);
-    if (IsPage(path)) {
-        const PageInputs inputs = CurrentPageInputs(localAddress);
-        if (const QByteArray* filled = pages_.Find(content, inputs)) {
-            content = *filled;
-        } else {
-            QByteArray page = FillPage(content, inputs);
-            pages_.Keep(content, inputs, page);
-            content = std::move(page);
-        }
+    if (!IsPage(path))
+        return {BuildResponse(contentType, std::move(content), cookieHeaders), path};
+
+    const PageInputs inputs = CurrentPageInputs(localAddress);
+    const PageCache::Page* page = pages_.Find(content, inputs, contentType);
+    QByteArray filled;
+    if (!page) {
+        filled = FillPage(content, inputs);
+        page = pages_.Keep(content, inputs, contentType, filled);
     }
-    return {BuildResponse(contentType, content, cookieHeaders), path};
+    if (page && cookieHeaders.isEmpty())
+        return {page->response, path};
+    return {BuildResponse(contentType, page ? page->filled : std::move(filled), cookieHeaders),
+            path};
 }
 
 PageInputs RequestHandler::CurrentPageInputs(const std::function<QString()>& localAddress) const {
@@ -148,7 +151,9 @@ PageInputs RequestHandler::CurrentPageInputs(const std::function<QString()>& loc
 
 QByteArray RequestHandler::ReadServedFile(QString& path, WebRootFile& file) {
     QByteArray content;
-    if (file.ReadAll(content))
+    // Read behind room for the response's header, which then goes in front without moving the
+    // content.
+    if (file.ReadAll(content, kResponseHeaderRoom))
         return content;
     // The file cannot be read, or is a log-in page the user removed.
     path = kNotFoundPage;

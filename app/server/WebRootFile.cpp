@@ -89,15 +89,15 @@ WebRootFile WebRoot::Open(const QString& path) {
     return WebRootFile(file.release(), static_cast<qint64>(info.st_size));
 }
 
-bool WebRootFile::ReadAll(QByteArray& content) {
+bool WebRootFile::ReadAll(QByteArray& content, qsizetype roomBefore) {
     if (fd_ < 0)
         return false;
     // The file may change while it is read (the newest picture is replaced many times a second,
     // by renaming, so an open file stays whole); read until its end, however long it is now. A
     // read that fills less than it was offered has met the end of a regular file, which saves
     // asking once more only to be told so.
-    content.resize(static_cast<qsizetype>(size_) + 1);
-    qsizetype length = 0;
+    content.resize(roomBefore + static_cast<qsizetype>(size_) + 1);
+    qsizetype length = roomBefore;
     for (;;) {
         const std::size_t wanted = static_cast<std::size_t>(content.size() - length);
         const ssize_t got = ::read(fd_, content.data() + length, wanted);
@@ -111,6 +111,8 @@ bool WebRootFile::ReadAll(QByteArray& content) {
         content.resize(content.size() * 2 + 4096);
     }
     content.truncate(length);
+    // Removing from the front only moves the start of the data.
+    content.remove(0, roomBefore);
     return true;
 }
 

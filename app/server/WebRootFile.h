@@ -19,8 +19,9 @@ public:
     WebRootFile& operator=(const WebRootFile&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
-    // The whole file; false when it cannot be read.
-    bool ReadAll(QByteArray& content);
+    // The whole file; false when it cannot be read. `roomBefore` bytes are left free in front
+    // of the content, so that something can be put before it without moving it.
+    bool ReadAll(QByteArray& content, qsizetype roomBefore = 0);
 
 private:
     friend class WebRoot;

@@ -6,10 +6,12 @@
 #
 # The server runs in ov_server_host (the server alone on its event loop, with the window's
 # controls as plain widgets), or with OURS=program in the real program broadcasting the test
-# pattern (stopped after its first pictures for the idle rate, every 50 ms for the ticking one). The two servers are measured in turns, picture and viewer page,
-# 1 and 16 clients; then our server again while a broadcast tick writes a new picture every
-# 50 ms, against our own idle rate. DURATION (seconds per measurement, default 5) and ROUNDS
-# (turns per case, default 2) may be set in the environment.
+# pattern (paused after its first pictures for the idle rate, so that the newest picture is a
+# live frame like those of the ticking phase; a new picture every 50 ms for the ticking rate).
+# The two servers are measured in turns, picture and viewer page, 1 and 16 clients; then our
+# server again while a broadcast tick writes a new picture every 50 ms, against our own idle
+# rate. DURATION (seconds per measurement, default 5) and ROUNDS (turns per case, default 2) may
+# be set in the environment.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -90,8 +92,8 @@ start_program() { # port tick_ms (0: broadcast stopped)
     ours_pid=$!
     wait_for "http://127.0.0.1:$1/DedAzaZerImage1.jpg" "$ours_pid" "$work/program-$1.log"
     if [[ $2 -eq 0 ]]; then
-        curl -s -o /dev/null "http://127.0.0.1:$1/index.htm?WCBC=stop"
-        sleep 1.5 # the next tick stores the off-air picture and ends the broadcast
+        curl -s -o /dev/null "http://127.0.0.1:$1/index.htm?WCBC=pause"
+        sleep 1.5 # the next tick stores the paused picture and stops the ticks
     fi
     [[ -d $work/webroot ]] || cp -r "$home/WebRoot" "$work/webroot"
 }

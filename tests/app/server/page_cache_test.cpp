@@ -1,6 +1,7 @@
 // Filled pages are kept and sent again: whatever changes, on disk or in the program, the next
 // response must be the page a server without kept pages would send.
 
+#include "server/HttpResponse.h"
 #include "server/PageCache.h"
 #include "server/PageTemplates.h"
 #include "server/RequestHandler.h"
@@ -108,25 +109,29 @@ TEST_F(PageCacheTest, PagesAreKeptApartAndPerRequestHeadersStayPerRequest) {
 TEST(PageCache, KeepsOnePlacePerPageAndAtMostItsLimit) {
     ov::PageCache cache;
     ov::PageInputs inputs;
-    cache.Keep("page", inputs, "filled 1");
+    const QByteArray html = "text/html";
+    ASSERT_NE(cache.Keep("page", inputs, html, "filled 1"), nullptr);
+    EXPECT_EQ(cache.Find("page", inputs, "text/plain"), nullptr);
     inputs.vidCap = "changed";
-    EXPECT_EQ(cache.Find("page", inputs), nullptr);
-    cache.Keep("page", inputs, "filled 2");
-    ASSERT_NE(cache.Find("page", inputs), nullptr);
-    EXPECT_EQ(*cache.Find("page", inputs), "filled 2");
+    EXPECT_EQ(cache.Find("page", inputs, html), nullptr);
+    cache.Keep("page", inputs, html, "filled 2");
+    const ov::PageCache::Page* page = cache.Find("page", inputs, html);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->filled, "filled 2");
+    EXPECT_EQ(page->response, ov::BuildResponse(html, "filled 2", {}));
 
     // More pages than places: the oldest make room, the newest are found.
     const auto text = [](std::size_t i) { return QByteArray::number(qulonglong(i)); };
     for (std::size_t i = 0; i < 2 * ov::PageCache::kMaxPages; ++i)
-        cache.Keep(text(i), inputs, "filled " + text(i));
-    EXPECT_EQ(cache.Find("page", inputs), nullptr);
+        cache.Keep(text(i), inputs, html, "filled " + text(i));
+    EXPECT_EQ(cache.Find("page", inputs, html), nullptr);
     for (std::size_t i = ov::PageCache::kMaxPages; i < 2 * ov::PageCache::kMaxPages; ++i)
-        EXPECT_NE(cache.Find(text(i), inputs), nullptr) << i;
+        EXPECT_NE(cache.Find(text(i), inputs, html), nullptr) << i;
 
     // A page too long to keep is not kept.
     const QByteArray huge(ov::PageCache::kMaxPageBytes + 1, 'x');
-    cache.Keep(huge, inputs, huge);
-    EXPECT_EQ(cache.Find(huge, inputs), nullptr);
+    EXPECT_EQ(cache.Keep(huge, inputs, html, huge), nullptr);
+    EXPECT_EQ(cache.Find(huge, inputs, html), nullptr);
 }
 
 } // namespace
