@@ -125,19 +125,27 @@ SystemAddress ToSystem(const QHostAddress& address, quint16 port) {
     return s;
 }
 
-// The address and port at one end of a connection.
-std::pair<QHostAddress, quint16> EndOf(int fd, bool peer) {
+// The address (as dotted text) and port at one end of a connection; an empty text when the
+// system cannot tell.
+std::pair<QString, quint16> EndOf(int fd, bool peer) {
     sockaddr_storage storage{};
     socklen_t length = sizeof storage;
     auto* address = reinterpret_cast<sockaddr*>(&storage);
     if ((peer ? ::getpeername(fd, address, &length) : ::getsockname(fd, address, &length)) != 0)
         return {};
-    quint16 port = 0;
-    if (storage.ss_family == AF_INET)
-        port = ntohs(reinterpret_cast<const sockaddr_in*>(&storage)->sin_port);
-    else if (storage.ss_family == AF_INET6)
-        port = ntohs(reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_port);
-    return {QHostAddress(address), port};
+    if (storage.ss_family == AF_INET) {
+        // Written here: the text is asked for once per request, and a QHostAddress takes several
+        // times as long to write it.
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&storage);
+        char text[INET_ADDRSTRLEN];
+        if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text))
+            return {QString::fromLatin1(text), ntohs(in->sin_port)};
+        return {};
+    }
+    if (storage.ss_family == AF_INET6)
+        return {DottedText(QHostAddress(address)),
+                ntohs(reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_port)};
+    return {};
 }
 
 // Watches `fd` with `notifier`, or stops watching.
@@ -172,25 +180,19 @@ AsyncSocket::~AsyncSocket() {
 
 quint32 AsyncSocket::LocalPort() const {
     if (fd_ >= 0 && InConnection()) {
-        if (!localConnectionPort_) {
-            const auto [address, port] = EndOf(fd_, false);
-            localAddress_ = address;
-            localConnectionPort_ = port;
-        }
-        return *localConnectionPort_;
+        if (!localEnd_)
+            localEnd_ = EndOf(fd_, false);
+        return localEnd_->second;
     }
     return localPort_;
 }
 
 QString AsyncSocket::LocalIP() const {
     if (fd_ >= 0 && InConnection()) {
-        if (!localAddress_) {
-            const auto [address, port] = EndOf(fd_, false);
-            localAddress_ = address;
-            localConnectionPort_ = port;
-        }
-        if (!localAddress_->isNull())
-            return DottedText(*localAddress_);
+        if (!localEnd_)
+            localEnd_ = EndOf(fd_, false);
+        if (!localEnd_->first.isEmpty())
+            return localEnd_->first;
     }
     if (bindAddress_ != QHostAddress(QHostAddress::AnyIPv4) &&
         bindAddress_ != QHostAddress(QHostAddress::Any))
@@ -203,7 +205,7 @@ QString AsyncSocket::RemoteHostIP() const {
         return {};
     if (!peerAddress_)
         peerAddress_ = EndOf(fd_, true).first;
-    return peerAddress_->isNull() ? QString() : DottedText(*peerAddress_);
+    return *peerAddress_;
 }
 
 std::optional<AsyncSocket::SocketError> AsyncSocket::Listen() {
@@ -434,8 +436,7 @@ void AsyncSocket::Close() {
     unsent_.clear();
     unsentFrom_ = 0;
     reportSent_ = false;
-    localAddress_.reset();
-    localConnectionPort_.reset();
+    localEnd_.reset();
     peerAddress_.reset();
     state_ = sckClosed;
 }

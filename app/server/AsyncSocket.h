@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QSocketNotifier;
 
@@ -135,9 +136,10 @@ private:
     QByteArray unsent_;   // what the network has not taken yet, from unsentFrom_ on
     qsizetype unsentFrom_ = 0;
     bool reportSent_ = false; // SendComplete is due once unsent_ has gone
-    mutable std::optional<QHostAddress> localAddress_;
-    mutable std::optional<quint16> localConnectionPort_;
-    mutable std::optional<QHostAddress> peerAddress_;
+    // The connection's own address (dotted text) and port, and the peer's address, asked for
+    // once per connection.
+    mutable std::optional<std::pair<QString, quint16>> localEnd_;
+    mutable std::optional<QString> peerAddress_;
     QSocketNotifier* readNotifier_;  // child
     QSocketNotifier* writeNotifier_; // child
 };
