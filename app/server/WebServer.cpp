@@ -2,6 +2,7 @@
 
 #include "capture/Actions.h"
 #include "capture/AppState.h"
+#include "server/TextCase.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -298,11 +299,11 @@ void WebServer::OnDataArrival(int index) {
 
     QPointer<AsyncSocket> socket = c.socket;
     const quint64 generation = c.generation;
-    const QString baseName = state_.WCImageBaseName.toLower();
     const RequestHandler::Result result = handler_.Handle(
         c.collector.Request(), [&socket] { return socket ? socket->LocalIP() : QString(); },
         clock_);
-    const bool picture = !baseName.isEmpty() && result.path.toLower().contains(baseName);
+    const bool picture = !state_.WCImageBaseName.isEmpty() &&
+                         LowerCasedContains(result.path, state_.WCImageBaseName);
 
     // The remote control may have let other events run: the pool may have grown or been
     // destroyed, and this connection may have ended and the socket taken a new one.
