@@ -5,7 +5,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -137,10 +136,20 @@ std::pair<QString, quint16> EndOf(int fd, bool peer) {
         // Written here: the text is asked for once per request, and a QHostAddress takes several
         // times as long to write it.
         const auto* in = reinterpret_cast<const sockaddr_in*>(&storage);
-        char text[INET_ADDRSTRLEN];
-        if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text))
-            return {QString::fromLatin1(text), ntohs(in->sin_port)};
-        return {};
+        const quint32 v4 = ntohl(in->sin_addr.s_addr);
+        char text[16];
+        qsizetype length = 0;
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            const unsigned octet = (v4 >> shift) & 0xFF;
+            if (octet >= 100)
+                text[length++] = static_cast<char>('0' + octet / 100);
+            if (octet >= 10)
+                text[length++] = static_cast<char>('0' + octet / 10 % 10);
+            text[length++] = static_cast<char>('0' + octet % 10);
+            if (shift > 0)
+                text[length++] = '.';
+        }
+        return {QString::fromLatin1(text, length), ntohs(in->sin_port)};
     }
     if (storage.ss_family == AF_INET6)
         return {DottedText(QHostAddress(address)),
