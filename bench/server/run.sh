@@ -62,8 +62,8 @@ wait_for() { # url pid log
         kill -0 "$2" 2>/dev/null || break
         sleep 0.1
     done
-    echo "no answer from $1; the server's output:" >&2
-    cat "$3" >&2
+    echo "no answer from $1; the end of the server's output:" >&2
+    tail -n 20 "$3" >&2
     exit 1
 }
 
