@@ -14,6 +14,10 @@
 // listening one included, once closed) while ConnectionRequest is being handled; a request that
 // nobody accepts is closed when the handler returns. Destroy sockets with deleteLater(), since
 // they may be closed from within their own signals.
+//
+// The socket works on the system's descriptors directly, watched by two notifiers that serve
+// connection after connection: a web server answers one request per connection, and a socket
+// object, an event or a system call spent per connection costs about as much as the answer.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -22,9 +26,9 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
-class QTcpServer;
-class QTcpSocket;
+class QSocketNotifier;
 
 namespace ov {
 
@@ -75,11 +79,16 @@ public:
     // Connects to the remote host and port; the state follows the connection's progress.
     void Connect();
     // Takes over the connection of a request; false when this socket is busy or the request is
-    // no longer there.
+    // no longer there. Data that has already arrived is reported as a data arrival, or may be
+    // read at once with GetData().
     bool Accept(qintptr requestID);
     // Hands the data to the network; SendComplete follows once all of it has been written. An
     // empty send raises no event.
     void SendData(const QByteArray& data);
+    // As SendData, for a caller that acts on send complete itself: true when the network took
+    // all of the data at once, and then no SendComplete follows; otherwise it follows as after
+    // SendData.
+    bool SendDataAtOnce(const QByteArray& data);
     // All data received so far. Empty with the socket still connected (state 7) means nothing
     // more has come yet; empty otherwise, that the peer has closed.
     QByteArray GetData();
@@ -93,32 +102,46 @@ signals:
     void Error(int index, int number, const QString& description);
 
 private:
-    class RequestServer;
+    enum class Sent { All, Some, Failed };
+    enum class Received { Data, Nothing, End, Failed };
 
-    QTcpSocket* ConnectionSocket();
-    void StartConnection();
     // A connection (or an attempt at one) is in use: not closed, not listening.
-    bool InConnection() const { return socket_ && state_ != sckClosed && state_ != sckListening; }
-    void OnIncoming(qintptr descriptor);
-    void OnBytesWritten();
-    void OnSocketError();
-    void OnStateChanged();
+    bool InConnection() const { return state_ != sckClosed && state_ != sckListening; }
+    void StartConnection(const QHostAddress& address);
+    void OnReadable();
+    void OnWritable();
+    void AcceptRequests();
+    // Reads what has arrived into received_. Events that a failure raises are posted when the
+    // caller is not an event handler of this socket.
+    Received Receive(bool posted);
+    Sent Write(const QByteArray& data);
+    // Hands what waits in unsent_ to the network: 0 once all of it has gone, EAGAIN while the
+    // network takes no more, otherwise the system's error number.
+    int Flush();
+    void WriteFailed(int osError, bool posted);
+    void PeerHasClosed(bool posted);
+    void Fail(int osError, bool posted);
     void PostEvent(std::function<void()> event);
 
     int index_;
     int state_ = sckClosed;
+    int fd_ = -1; // the listening or connection descriptor
     quint32 localPort_ = 0;
     QHostAddress bindAddress_{QHostAddress::AnyIPv4};
     QString remoteHost_;
     quint32 remotePort_ = 0;
-    bool sending_ = false;
-    bool dispatching_ = false;        // inside a signal of the connection's socket object
-    quint64 serial_ = 0;              // changes with every connection taken up or closed
-    RequestServer* server_ = nullptr; // child; listening
-    QTcpSocket* socket_ = nullptr;    // child; the connections, one after the other
+    int lookupID_ = -1;
+    quint64 serial_ = 0;  // changes with every connection taken up or closed
+    QByteArray received_; // read when the notifier fired, not yet taken by GetData
+    QByteArray unsent_;   // what the network has not taken yet, from unsentFrom_ on
+    qsizetype unsentFrom_ = 0;
+    bool reportSent_ = false; // SendComplete is due once unsent_ has gone
+    // The connection's own address (dotted text) and port, and the peer's address, asked for
+    // once per connection.
+    mutable std::optional<std::pair<QString, quint16>> localEnd_;
+    mutable std::optional<QString> peerAddress_;
+    QSocketNotifier* readNotifier_;  // child
+    QSocketNotifier* writeNotifier_; // child
 };
-
-// The error number for a Qt socket error.
-int SocketErrorNumber(int qtSocketError);
 
 } // namespace ov

@@ -1,6 +1,6 @@
 #include "server/HttpResponse.h"
 
-#include <QFileInfo>
+#include "server/TextCase.h"
 
 #include <array>
 #include <utility>
@@ -9,16 +9,16 @@ namespace ov {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, const char*>, 9> kContentTypes{{
-    {".php", "text/html"},
-    {".html", "text/html"},
-    {".class", "application/octet-stream"},
-    {".jar", "application/octet-stream"},
-    {".jpg", "image/jpeg"},
-    {".gif", "image/gif"},
-    {".zip", "application/zip"},
-    {".exe", "application/exe"},
-    {".mpg", "movie/mpeg"},
+constexpr std::array<std::pair<const char16_t*, const char*>, 9> kContentTypes{{
+    {u".php", "text/html"},
+    {u".html", "text/html"},
+    {u".class", "application/octet-stream"},
+    {u".jar", "application/octet-stream"},
+    {u".jpg", "image/jpeg"},
+    {u".gif", "image/gif"},
+    {u".zip", "application/zip"},
+    {u".exe", "application/exe"},
+    {u".mpg", "movie/mpeg"},
 }};
 
 } // namespace
@@ -26,41 +26,50 @@ constexpr std::array<std::pair<const char*, const char*>, 9> kContentTypes{{
 QByteArray ContentTypeFor(const QString& path) {
     const qsizetype dot = path.indexOf(u'.', 3);
     if (dot >= 0) {
-        const QString extension = path.mid(dot).toLower();
+        const QStringView extension = QStringView(path).sliced(dot);
         for (const auto& [ext, type] : kContentTypes)
-            if (extension == QLatin1String(ext))
+            if (LowerCasedEquals(extension, ext))
                 return type;
     }
     return "text/html";
 }
 
 bool IsPage(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix.isEmpty() || suffix == QLatin1String("htm") || suffix == QLatin1String("html") ||
-           suffix == QLatin1String("php");
+    // The suffix is what follows the file name's last point.
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const QStringView suffix =
+        dot > path.lastIndexOf(u'/') ? QStringView(path).sliced(dot + 1) : QStringView();
+    return suffix.isEmpty() || LowerCasedEquals(suffix, u"htm") ||
+           LowerCasedEquals(suffix, u"html") || LowerCasedEquals(suffix, u"php");
 }
 
-QByteArray BuildResponse(const QByteArray& contentType, const QByteArray& content,
+QByteArray BuildResponse(const QByteArray& contentType, QByteArray content,
                          const QByteArray& cookieHeaders) {
     const QByteArray length = QByteArray::number(content.size());
-    QByteArray response;
-    response.reserve(content.size() + 256 + cookieHeaders.size());
-    response += "HTTP/1.0 200 OK\r\n";
+    QByteArray header;
+    header.reserve(kResponseHeaderRoom + cookieHeaders.size());
+    header += "HTTP/1.0 200 OK\r\n";
     if (contentType == "application/octet-stream") {
-        response += QByteArray("Server: ") + kServerHeaderValue + "\r\n";
-        response += "Content-Type: " + contentType + "\r\n";
-        response += "Accept-Ranges: bytes\r\n";
-        response += "Content-Length: " + length + "\r\n";
+        header += "Server: ";
+        header += kServerHeaderValue;
+        header += "\r\nContent-Type: ";
+        header += contentType;
+        header += "\r\nAccept-Ranges: bytes\r\nContent-Length: ";
+        header += length;
+        header += "\r\n";
     } else {
-        response += "Content-Length: " + length + "\r\n";
-        response += "Content-Type: " + contentType + "\r\n";
-        response += QByteArray("Server: ") + kServerHeaderValue + "\r\n";
-        response += "Set-Cookie:  Me3=True; path=/\r\n";
-        response += cookieHeaders;
+        header += "Content-Length: ";
+        header += length;
+        header += "\r\nContent-Type: ";
+        header += contentType;
+        header += "\r\nServer: ";
+        header += kServerHeaderValue;
+        header += "\r\nSet-Cookie:  Me3=True; path=/\r\n";
+        header += cookieHeaders;
     }
-    response += "\r\n";
-    response += content;
-    return response;
+    header += "\r\n";
+    content.prepend(header);
+    return content;
 }
 
 } // namespace ov

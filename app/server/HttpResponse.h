@@ -19,9 +19,13 @@ QByteArray ContentTypeFor(const QString& path);
 // are filled as templates. Every other file (pictures above all) is sent byte for byte.
 bool IsPage(const QString& path);
 
+// Room that a response's header takes in front of its content unless it carries long cookies.
+inline constexpr qsizetype kResponseHeaderRoom = 256;
+
 // The whole response. Applet files ("application/octet-stream") get the short header without
-// cookies; every other type the header with the "Me3" cookie and `cookieHeaders`.
-QByteArray BuildResponse(const QByteArray& contentType, const QByteArray& content,
+// cookies; every other type the header with the "Me3" cookie and `cookieHeaders`. The header is
+// put in front of `content`, which is not copied when it has room there and is not shared.
+QByteArray BuildResponse(const QByteArray& contentType, QByteArray content,
                          const QByteArray& cookieHeaders);
 
 } // namespace ov

@@ -6,16 +6,18 @@ namespace ov {
 
 namespace {
 
-// Length of the header including its terminating blank line, or -1 while it has not ended.
-// Clients that end lines with a bare line feed are served too.
+// Length of the header including its terminating blank line ("\r\n\r\n", or "\n\n" from
+// clients that end lines with a bare line feed, whichever ends first), or -1 while it has not
+// ended. One pass from line feed to line feed.
 qsizetype HeaderLength(QByteArrayView data) {
-    const qsizetype crlf = data.indexOf("\r\n\r\n");
-    const qsizetype lf = data.indexOf("\n\n");
-    const qsizetype crlfEnd = crlf >= 0 ? crlf + 4 : -1;
-    const qsizetype lfEnd = lf >= 0 ? lf + 2 : -1;
-    if (crlfEnd < 0 || lfEnd < 0)
-        return std::max(crlfEnd, lfEnd);
-    return std::min(crlfEnd, lfEnd);
+    for (qsizetype lf = data.indexOf('\n'); lf >= 0; lf = data.indexOf('\n', lf + 1)) {
+        if (lf + 1 < data.size() && data[lf + 1] == '\n')
+            return lf + 2;
+        if (lf >= 1 && data[lf - 1] == '\r' && lf + 2 < data.size() && data[lf + 1] == '\r' &&
+            data[lf + 2] == '\n')
+            return lf + 3;
+    }
+    return -1;
 }
 
 bool AllDigits(QByteArrayView text) {

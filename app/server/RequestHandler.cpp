@@ -64,6 +64,25 @@ bool IsWord(const QByteArray& value, const char* word) {
     return value.toLower() == word;
 }
 
+QByteArray FillPage(const QByteArray& text, const PageInputs& in) {
+    TemplateValues t;
+    t.broadcastInterval_ms = in.broadcastInterval_ms;
+    t.imageBaseName = in.imageBaseName.toUtf8();
+    t.vidCap = in.vidCap.toUtf8();
+    t.viewPassword = in.viewPassword.toUtf8();
+    t.webCamList = in.webCamList.toUtf8();
+    t.welcomeMessage = in.welcomeMessage.toUtf8();
+    t.imageHeight = in.picture.height();
+    t.imageWidth = in.picture.width();
+    t.appletFramesInsert =
+        BuildAppletFramesInsert(in.appletFrames.toUtf8(), in.timeLapseFrames,
+                                in.broadcastInterval_ms, in.picture.width(), in.picture.height());
+    t.copyright = in.copyright.toUtf8();
+    QByteArray page = Substitute(text, t);
+    ReplaceAll(page, "$ip", in.localAddress.toUtf8());
+    return page;
+}
+
 } // namespace
 
 QString ResolveRequestPath(const QString& webRoot, const QString& requestPath) {
@@ -98,30 +117,43 @@ RequestHandler::Result RequestHandler::Handle(const QByteArray& request,
         RemoteControl(values);
 
     const QByteArray contentType = ContentTypeFor(path);
-    if (IsPage(path)) {
-        const QSize picture = pictureSize_();
-        TemplateValues t;
-        t.broadcastInterval_ms = state_.BroadcastInterval;
-        t.imageBaseName = state_.WCImageBaseName.toUtf8();
-        t.vidCap = controls_.txtVidCaption->text().toUtf8();
-        t.viewPassword = controls_.txtViewPassword->text().toUtf8();
-        t.webCamList = state_.HTTPWebCamList.toUtf8();
-        t.welcomeMessage = controls_.txtWebCamWelcomeMessage->toPlainText().toUtf8();
-        t.imageHeight = picture.height();
-        t.imageWidth = picture.width();
-        t.appletFramesInsert = BuildAppletFramesInsert(
-            state_.AppletFrames.toUtf8(), controls_.txtTimeLapseFrames->text(),
-            state_.BroadcastInterval, picture.width(), picture.height());
-        t.copyright = state_.HTMLCopyright.toUtf8();
-        content = Substitute(std::move(content), t);
-        ReplaceAll(content, "$ip", localAddress().toUtf8());
+    if (!IsPage(path))
+        return {BuildResponse(contentType, std::move(content), cookieHeaders), path};
+
+    const PageInputs inputs = CurrentPageInputs(localAddress);
+    const PageCache::Page* page = pages_.Find(content, inputs, contentType);
+    QByteArray filled;
+    if (!page) {
+        filled = FillPage(content, inputs);
+        page = pages_.Keep(content, inputs, contentType, filled);
     }
-    return {BuildResponse(contentType, content, cookieHeaders), path};
+    if (page && cookieHeaders.isEmpty())
+        return {page->response, path};
+    return {BuildResponse(contentType, page ? page->filled : std::move(filled), cookieHeaders),
+            path};
+}
+
+PageInputs RequestHandler::CurrentPageInputs(const std::function<QString()>& localAddress) const {
+    PageInputs in;
+    in.broadcastInterval_ms = state_.BroadcastInterval;
+    in.imageBaseName = state_.WCImageBaseName;
+    in.vidCap = controls_.txtVidCaption->text();
+    in.viewPassword = controls_.txtViewPassword->text();
+    in.webCamList = state_.HTTPWebCamList;
+    in.welcomeMessage = controls_.txtWebCamWelcomeMessage->toPlainText();
+    in.picture = pictureSize_();
+    in.appletFrames = state_.AppletFrames;
+    in.timeLapseFrames = controls_.txtTimeLapseFrames->text();
+    in.copyright = state_.HTMLCopyright;
+    in.localAddress = localAddress();
+    return in;
 }
 
 QByteArray RequestHandler::ReadServedFile(QString& path, WebRootFile& file) {
     QByteArray content;
-    if (file.ReadAll(content))
+    // Read behind room for the response's header, which then goes in front without moving the
+    // content.
+    if (file.ReadAll(content, kResponseHeaderRoom))
         return content;
     // The file cannot be read, or is a log-in page the user removed.
     path = kNotFoundPage;

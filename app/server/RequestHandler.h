@@ -5,6 +5,7 @@
 // placeholders and builds the response. The socket side (collecting, sending, closing, viewer
 // tracking) is the server's.
 
+#include "server/PageCache.h"
 #include "server/ServerControls.h"
 #include "server/WebRootFile.h"
 
@@ -46,12 +47,14 @@ public:
 private:
     void RemoteControl(const RequestValues& request);
     QByteArray ReadServedFile(QString& path, WebRootFile& file);
+    PageInputs CurrentPageInputs(const std::function<QString()>& localAddress) const;
 
     const AppState& state_;
     BroadcastActions& actions_;
     ServerControls controls_;
     std::function<QSize()> pictureSize_;
     WebRoot webRoot_;
+    PageCache pages_;
 };
 
 } // namespace ov

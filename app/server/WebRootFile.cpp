@@ -50,13 +50,15 @@ WebRootFile::~WebRootFile() {
         ::close(fd_);
 }
 
-WebRootFile::WebRootFile(WebRootFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+WebRootFile::WebRootFile(WebRootFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
 
 WebRootFile& WebRootFile::operator=(WebRootFile&& other) noexcept {
     if (this != &other) {
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
+        size_ = other.size_;
     }
     return *this;
 }
@@ -84,33 +86,33 @@ WebRootFile WebRoot::Open(const QString& path) {
     // The folder may have been replaced since it was last looked up: look once more.
     if (!Inside(realFile, false) && !Inside(realFile, true))
         return {};
-    return WebRootFile(file.release());
+    return WebRootFile(file.release(), static_cast<qint64>(info.st_size));
 }
 
-bool WebRootFile::ReadAll(QByteArray& content) {
+bool WebRootFile::ReadAll(QByteArray& content, qsizetype roomBefore) {
     if (fd_ < 0)
         return false;
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0)
-        return false;
     // The file may change while it is read (the newest picture is replaced many times a second,
-    // by renaming, so an open file stays whole); read until its end, however long it is now.
-    content.resize(static_cast<qsizetype>(info.st_size) + 1);
-    qsizetype length = 0;
+    // by renaming, so an open file stays whole); read until its end, however long it is now. A
+    // read that fills less than it was offered has met the end of a regular file, which saves
+    // asking once more only to be told so.
+    content.resize(roomBefore + static_cast<qsizetype>(size_) + 1);
+    qsizetype length = roomBefore;
     for (;;) {
-        if (length == content.size())
-            content.resize(content.size() * 2 + 4096);
-        const ssize_t got =
-            ::read(fd_, content.data() + length, static_cast<std::size_t>(content.size() - length));
+        const std::size_t wanted = static_cast<std::size_t>(content.size() - length);
+        const ssize_t got = ::read(fd_, content.data() + length, wanted);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return false;
-        if (got == 0)
-            break;
         length += got;
+        if (static_cast<std::size_t>(got) < wanted)
+            break;
+        content.resize(content.size() * 2 + 4096);
     }
     content.truncate(length);
+    // Removing from the front only moves the start of the data.
+    content.remove(0, roomBefore);
     return true;
 }
 

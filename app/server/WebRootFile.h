@@ -19,13 +19,15 @@ public:
     WebRootFile& operator=(const WebRootFile&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
-    // The whole file; false when it cannot be read.
-    bool ReadAll(QByteArray& content);
+    // The whole file; false when it cannot be read. `roomBefore` bytes are left free in front
+    // of the content, so that something can be put before it without moving it.
+    bool ReadAll(QByteArray& content, qsizetype roomBefore = 0);
 
 private:
     friend class WebRoot;
-    explicit WebRootFile(int fd) : fd_(fd) {}
+    WebRootFile(int fd, qint64 size) : fd_(fd), size_(size) {}
     int fd_ = -1;
+    qint64 size_ = 0; // when it was opened
 };
 
 // The web root folder. Where it really lies (every link resolved) is remembered between

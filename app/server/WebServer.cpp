@@ -2,6 +2,7 @@
 
 #include "capture/Actions.h"
 #include "capture/AppState.h"
+#include "server/TextCase.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -258,6 +259,9 @@ void WebServer::TakeConnection(int index, qintptr requestID) {
     c.answered = false;
     ++c.generation;
     c.timer->start(connectionTimeout_ms_);
+    // A client sends its request right behind its connection: what has come already is served
+    // now rather than on the next turn of the event loop.
+    OnDataArrival(index);
 }
 
 void WebServer::EndConnection(int index) {
@@ -295,11 +299,11 @@ void WebServer::OnDataArrival(int index) {
 
     QPointer<AsyncSocket> socket = c.socket;
     const quint64 generation = c.generation;
-    const QString baseName = state_.WCImageBaseName.toLower();
     const RequestHandler::Result result = handler_.Handle(
         c.collector.Request(), [&socket] { return socket ? socket->LocalIP() : QString(); },
         clock_);
-    const bool picture = !baseName.isEmpty() && result.path.toLower().contains(baseName);
+    const bool picture = !state_.WCImageBaseName.isEmpty() &&
+                         LowerCasedContains(result.path, state_.WCImageBaseName);
 
     // The remote control may have let other events run: the pool may have grown or been
     // destroyed, and this connection may have ended and the socket taken a new one.
@@ -307,7 +311,9 @@ void WebServer::OnDataArrival(int index) {
         HTTP[index].generation != generation || socket->State() == AsyncSocket::sckClosed)
         return;
     const QString remoteAddress = picture ? socket->RemoteHostIP() : QString();
-    socket->SendData(result.response);
+    // Most responses leave at once; the connection then ends here, as on send complete.
+    if (socket->SendDataAtOnce(result.response))
+        EndConnection(index);
     if (picture)
         viewers_.Track(remoteAddress, clock_());
 }

@@ -6,10 +6,12 @@
 #
 # The server runs in ov_server_host (the server alone on its event loop, with the window's
 # controls as plain widgets), or with OURS=program in the real program broadcasting the test
-# pattern (stopped after its first pictures for the idle rate, every 50 ms for the ticking one). The two servers are measured in turns, picture and viewer page,
-# 1 and 16 clients; then our server again while a broadcast tick writes a new picture every
-# 50 ms, against our own idle rate. DURATION (seconds per measurement, default 5) and ROUNDS
-# (turns per case, default 2) may be set in the environment.
+# pattern (paused after its first pictures for the idle rate, so that the newest picture is a
+# live frame like those of the ticking phase; a new picture every 50 ms for the ticking rate).
+# The two servers are measured in turns, picture and viewer page, 1 and 16 clients; then our
+# server again while a broadcast tick writes a new picture every 50 ms, against our own idle
+# rate. DURATION (seconds per measurement, default 5) and ROUNDS (turns per case, default 2) may
+# be set in the environment.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -34,18 +36,34 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Ports to listen on lie outside the kernel's ephemeral range: every connection that wrk closes
+# leaves its client port in TIME_WAIT for a minute, and no listener can bind a port held so
+# (wrk's sockets lack SO_REUSEADDR), so after the first measurements most of that range is
+# unusable for a server that starts later.
+read -r ephemeral_low ephemeral_high </proc/sys/net/ipv4/ip_local_port_range
+if ((ephemeral_low - 10000 >= 65535 - ephemeral_high)); then
+    port_base=10000 port_span=$((ephemeral_low - 10000))
+else
+    port_base=$((ephemeral_high + 1)) port_span=$((65535 - ephemeral_high))
+fi
+
 free_port() { # a port of 127.0.0.1 that nothing answers on
     local port
     while :; do
-        port=$((20000 + RANDOM % 30000))
+        port=$((port_base + RANDOM % port_span))
         (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
     done
     echo "$port"
 }
 
-wait_for() { # url
-    for _ in $(seq 100); do curl -sf -o /dev/null "$1" && return 0; sleep 0.1; done
-    echo "no answer from $1" >&2
+wait_for() { # url pid log
+    for _ in $(seq 100); do
+        curl -sf -o /dev/null "$1" && return 0
+        kill -0 "$2" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "no answer from $1; the end of the server's output:" >&2
+    tail -n 20 "$3" >&2
     exit 1
 }
 
@@ -58,7 +76,7 @@ start_ours() { # port tick_ms
         >"$work/host-$1.log" 2>&1 &
     pids+=($!)
     ours_pid=$!
-    wait_for "http://127.0.0.1:$1/DedAzaZerImage1.jpg"
+    wait_for "http://127.0.0.1:$1/DedAzaZerImage1.jpg" "$ours_pid" "$work/host-$1.log"
 }
 
 start_program() { # port tick_ms (0: broadcast stopped)
@@ -72,10 +90,10 @@ start_program() { # port tick_ms (0: broadcast stopped)
         >"$work/program-$1.log" 2>&1 &
     pids+=($!)
     ours_pid=$!
-    wait_for "http://127.0.0.1:$1/DedAzaZerImage1.jpg"
+    wait_for "http://127.0.0.1:$1/DedAzaZerImage1.jpg" "$ours_pid" "$work/program-$1.log"
     if [[ $2 -eq 0 ]]; then
-        curl -s -o /dev/null "http://127.0.0.1:$1/index.htm?WCBC=stop"
-        sleep 1.5 # the next tick stores the off-air picture and ends the broadcast
+        curl -s -o /dev/null "http://127.0.0.1:$1/index.htm?WCBC=pause"
+        sleep 1.5 # the next tick stores the paused picture and stops the ticks
     fi
     [[ -d $work/webroot ]] || cp -r "$home/WebRoot" "$work/webroot"
 }
@@ -105,7 +123,7 @@ http {
 CONF
     nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" &
     pids+=($!)
-    wait_for "http://127.0.0.1:$1/DedAzaZerImage1.jpg"
+    wait_for "http://127.0.0.1:$1/DedAzaZerImage1.jpg" "$!" "$work/nginx/error.log"
     nginx_worker=$(pgrep -P "$!" | head -1)
 }
 

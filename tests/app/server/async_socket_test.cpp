@@ -7,6 +7,7 @@
 #include "server_harness.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,26 @@ TEST(AsyncSocket, ARequestNobodyAcceptsIsClosed) {
     EXPECT_TRUE(WaitFor([&] { return !clientEvents.closed.isEmpty(); }));
     EXPECT_EQ(listenerEvents.requests, QList<int>{0});
     EXPECT_EQ(listener.State(), AsyncSocket::sckListening);
+}
+
+TEST(AsyncSocket, ConnectionAddressesAreDottedText) {
+    // Every address of 127/8 is this machine's; these have octets of one, two and three digits.
+    AsyncSocket listener(0);
+    listener.SetBindAddress(QHostAddress("127.45.6.0"));
+    listener.SetLocalPort(0);
+    ASSERT_FALSE(listener.Listen().has_value());
+    EXPECT_EQ(listener.LocalIP(), "127.45.6.0");
+    AsyncSocket server(1);
+    QObject::connect(&listener, &AsyncSocket::ConnectionRequest,
+                     [&](int, qintptr id) { EXPECT_TRUE(server.Accept(id)); });
+
+    QTcpSocket client;
+    ASSERT_TRUE(client.bind(QHostAddress("127.10.200.99")));
+    client.connectToHost(QHostAddress("127.45.6.0"), static_cast<quint16>(listener.LocalPort()));
+    ASSERT_TRUE(WaitFor([&] { return server.State() == AsyncSocket::sckConnected; }));
+    EXPECT_EQ(server.RemoteHostIP(), "127.10.200.99");
+    EXPECT_EQ(server.LocalIP(), "127.45.6.0");
+    EXPECT_EQ(server.LocalPort(), listener.LocalPort());
 }
 
 TEST(AsyncSocket, ErrorNumbers) {

@@ -250,6 +250,20 @@ TEST_F(ServerHttpTest, FormBodyArrivingInALaterSegment) {
     EXPECT_EQ(h.controls.txtVidCaption->text(), "Split up");
 }
 
+TEST_F(ServerHttpTest, AFileLargerThanTheNetworkTakesAtOnceArrivesWhole) {
+    // Twice the largest send buffer the system grows to: the response leaves in pieces as the
+    // client reads, and the connection ends once the last piece has gone.
+    QByteArray big(8 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 % 251);
+    ASSERT_TRUE(WriteFile(h.WebRootFile("big.zip"), big));
+    const QByteArray response = Get("big.zip");
+    EXPECT_EQ(HeaderOf(response), Header(big.size(), "application/zip"));
+    EXPECT_TRUE(BodyOf(response) == big) << "received " << BodyOf(response).size() << " bytes";
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(h.server->Socket(i)->State(), ov::AsyncSocket::sckClosed) << i;
+}
+
 TEST_F(ServerHttpTest, OversizedRequestsAreClosedUnanswered) {
     const QByteArray longHeader = "GET / HTTP/1.0\r\nX-Long: " + QByteArray(17 * 1024, 'a');
     EXPECT_EQ(RawExchange(h.port, {longHeader}), "");
