@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-using bench::RunFfmpeg;
+using bench::Median;
 using bench::Usage;
 
 namespace {
@@ -67,14 +67,6 @@ struct Stamp {
                 std::chrono::duration<double, std::milli>(wall).count()};
     }
 };
-
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 Bstr Latin1(const QString& text) {
     return Bstr::attach(BstrFromLatin1(text.toLatin1().toStdString()));
@@ -234,10 +226,6 @@ std::string FfmpegFilters() {
            "text='12/31/24 23\\:59\\:59':x=5:y=2:box=1:boxcolor=black";
 }
 
-long long FileSize(const QString& path) {
-    return QFileInfo(path).size();
-}
-
 struct PlaceResult {
     double liveWall = 0, liveCpu = 0, rotationWall = 0;
 };
@@ -316,7 +304,7 @@ int main(int argc, char** argv) {
             QFile::copy(state.SaveFramePath + state.SaveFrameName, bitmapCopy);
             state.StopSendingVideo = false;
             pipeline.Tick();
-            savedBytes = FileSize(state.SaveFramePath + ov::PictureFileName(kBaseName, 1));
+            savedBytes = QFileInfo(state.SaveFramePath + ov::PictureFileName(kBaseName, 1)).size();
         }
     }
     if (!disk || bitmapCopy.isEmpty())
@@ -327,36 +315,19 @@ int main(int argc, char** argv) {
     const QString outputPath = QStringLiteral("/dev/shm/tick-bench-ffmpeg.jpg");
     const std::string output = outputPath.toStdString();
     const std::string filters = FfmpegFilters();
-    int quality = 0;
-    long long bestGap = -1, ffmpegBytes = 0;
-    for (int q = 2; q <= 8; ++q) {
-        if (RunFfmpeg(bitmap, output, 1, q, filters).cpuMs < 0)
-            return 1;
-        const long long gap = std::llabs(FileSize(outputPath) - savedBytes);
-        if (bestGap < 0 || gap < bestGap) {
-            bestGap = gap;
-            quality = q;
-            ffmpegBytes = FileSize(outputPath);
-        }
-    }
-    const int shortRun = 20;
-    const int longRun = shortRun + rounds;
-    std::vector<double> perFrameCpu, perFrameWall;
-    for (int i = 0; i < 3; ++i) {
-        const Usage a = RunFfmpeg(bitmap, output, shortRun, quality, filters);
-        const Usage b = RunFfmpeg(bitmap, output, longRun, quality, filters);
-        if (a.cpuMs < 0 || b.cpuMs < 0)
-            return 1;
-        perFrameCpu.push_back((b.cpuMs - a.cpuMs) / rounds);
-        perFrameWall.push_back((b.wallMs - a.wallMs) / rounds);
-    }
+    const bench::FfmpegQuality match = bench::MatchQuality(bitmap, output, filters, savedBytes);
+    if (match.quality < 0)
+        return 1;
+    const Usage perFrame = bench::FfmpegPerFrame(bitmap, output, match.quality, filters, rounds);
     QFile::remove(bitmapCopy);
     QFile::remove(outputPath);
-    const double ffmpegCpu = Median(perFrameCpu);
-    const double ffmpegWall = Median(perFrameWall);
+    if (perFrame.cpuMs < 0)
+        return 1;
+    const double ffmpegCpu = perFrame.cpuMs;
+    const double ffmpegWall = perFrame.wallMs;
     std::printf("ffmpeg, same live picture from the same bitmap (-q:v %d, %lld bytes; ours %lld "
                 "bytes), one thread, per frame: %.3f ms CPU (%.3f ms wall)\n",
-                quality, ffmpegBytes, savedBytes, ffmpegCpu, ffmpegWall);
+                match.quality, match.bytes, savedBytes, ffmpegCpu, ffmpegWall);
     std::printf("live tick on the ordinary disk / ffmpeg per frame (target <= 0.5): %.3f CPU, "
                 "%.3f wall\n",
                 disk->liveCpu / ffmpegCpu, disk->liveWall / ffmpegWall);

@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-using bench::RunFfmpeg;
+using bench::Median;
 using bench::Usage;
 
 namespace {
@@ -55,12 +55,6 @@ struct Stamp {
                 std::chrono::duration<double, std::milli>(wall).count()};
     }
 };
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Something like a camera frame: smooth shading, a few hard edges and sensor noise.
 QImage CameraLikeFrame(int width, int height) {
@@ -256,10 +250,6 @@ SequenceResult RunSequence(const std::string& bitmapPath, const std::string& jpe
     return result;
 }
 
-long long FileSize(const std::string& path) {
-    return std::ifstream(path, std::ios::ate).tellg();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -318,35 +308,17 @@ int main(int argc, char** argv) {
     const std::string filters =
         FfmpegFilters("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
     const std::string output = dir.filePath("ffmpeg.jpg").toStdString();
-    // Pick the ffmpeg quality scale whose picture is closest in size to ours.
-    int quality = 0;
-    long long bestGap = -1;
-    long long ffmpegBytes = 0;
-    for (int q = 2; q <= 8; ++q) {
-        if (RunFfmpeg(bitmapPath, output, 1, q, filters).cpuMs < 0)
-            return 1;
-        const long long gap = std::llabs(FileSize(output) - offAir.savedBytes);
-        if (bestGap < 0 || gap < bestGap) {
-            bestGap = gap;
-            quality = q;
-            ffmpegBytes = FileSize(output);
-        }
-    }
-    const int shortRun = 20;
-    const int longRun = shortRun + rounds;
-    std::vector<double> perFrameCpu, perFrameWall;
-    for (int i = 0; i < 3; ++i) {
-        const Usage a = RunFfmpeg(bitmapPath, output, shortRun, quality, filters);
-        const Usage b = RunFfmpeg(bitmapPath, output, longRun, quality, filters);
-        if (a.cpuMs < 0 || b.cpuMs < 0)
-            return 1;
-        perFrameCpu.push_back((b.cpuMs - a.cpuMs) / rounds);
-        perFrameWall.push_back((b.wallMs - a.wallMs) / rounds);
-    }
-    const double ffmpegCpu = Median(perFrameCpu);
+    const bench::FfmpegQuality match =
+        bench::MatchQuality(bitmapPath, output, filters, offAir.savedBytes);
+    if (match.quality < 0)
+        return 1;
+    const Usage perFrame = bench::FfmpegPerFrame(bitmapPath, output, match.quality, filters, rounds);
+    if (perFrame.cpuMs < 0)
+        return 1;
+    const double ffmpegCpu = perFrame.cpuMs;
     std::printf("ffmpeg, same off-air frame (-q:v %d, %lld bytes, one thread), steady state per "
                 "frame: %.3f CPU ms (%.3f wall)\n",
-                quality, ffmpegBytes, ffmpegCpu, Median(perFrameWall));
+                match.quality, match.bytes, ffmpegCpu, perFrame.wallMs);
     std::printf("whole off-air frame / ffmpeg, CPU time (target <= 0.5): %.3f\n",
                 frameCpu / ffmpegCpu);
     return 0;

@@ -3,9 +3,12 @@
 // The comparison the benchmarks measure against: one ffmpeg process doing the same per-frame
 // work, with its own processor time taken from the kernel.
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <fstream>
 #include <vector>
 
 #include <spawn.h>
@@ -79,6 +82,57 @@ inline Usage RunFfmpeg(const std::string& bitmap, const std::string& output, int
     usage.wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return usage;
+}
+
+inline double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+inline long long FileSize(const std::string& path) {
+    return std::ifstream(path, std::ios::ate | std::ios::binary).tellg();
+}
+
+struct FfmpegQuality {
+    int quality = -1; // -1 when ffmpeg failed
+    long long bytes = 0;
+};
+
+// The -q:v (2..8) whose picture comes closest in size to ours (ourBytes).
+inline FfmpegQuality MatchQuality(const std::string& bitmap, const std::string& output,
+                                  const std::string& filters, long long ourBytes) {
+    FfmpegQuality best;
+    long long bestGap = -1;
+    for (int q = 2; q <= 8; ++q) {
+        if (RunFfmpeg(bitmap, output, 1, q, filters).cpuMs < 0)
+            return {};
+        const long long gap = std::llabs(FileSize(output) - ourBytes);
+        if (bestGap < 0 || gap < bestGap) {
+            bestGap = gap;
+            best = {q, FileSize(output)};
+        }
+    }
+    return best;
+}
+
+// ffmpeg's steady-state time per frame: the difference of a short and a long run removes its
+// start-up; the median of three such pairs. cpuMs is -1 when ffmpeg failed.
+inline Usage FfmpegPerFrame(const std::string& bitmap, const std::string& output, int quality,
+                            const std::string& filters, int rounds) {
+    constexpr int kShortRun = 20;
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < 3; ++i) {
+        const Usage a = RunFfmpeg(bitmap, output, kShortRun, quality, filters);
+        const Usage b = RunFfmpeg(bitmap, output, kShortRun + rounds, quality, filters);
+        if (a.cpuMs < 0 || b.cpuMs < 0)
+            return {};
+        cpu.push_back((b.cpuMs - a.cpuMs) / rounds);
+        wall.push_back((b.wallMs - a.wallMs) / rounds);
+    }
+    return {Median(cpu), Median(wall)};
 }
 
 } // namespace bench
