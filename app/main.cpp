@@ -3,7 +3,7 @@
 #include "Form1.h"
 #include "QuitOnSignal.h"
 #include "capture/Libv4l2DeviceIo.h"
-#include "capture/ProgramFolder.h"
+#include "shell/ProgramFolder.h"
 
 #include <QApplication>
 

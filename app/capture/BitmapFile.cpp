@@ -1,4 +1,4 @@
-#include "BitmapFile.h"
+#include "capture/BitmapFile.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,7 @@
-#include "CaptureService.h"
+#include "capture/CaptureService.h"
 
-#include "Actions.h"
-#include "TestPattern.h"
-#include "V4l2Camera.h"
+#include "capture/TestPattern.h"
+#include "capture/V4l2Camera.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -26,12 +25,12 @@ bool IsUnavailable(int errnum) {
 
 } // namespace
 
-void ShowCaptureError(MessageSink& messages, int number, const QString& /*text*/) {
+std::optional<CaptureErrorText> CaptureErrorMessage(int number) {
     if (number != kCaptureErrorUnavailable)
-        return;
-    messages.ShowMsgWindow(
+        return std::nullopt;
+    return CaptureErrorText{
         QStringLiteral("Error ") + QString::number(number),
-        QStringLiteral("Capture device was not detected or may be in use by another program."));
+        QStringLiteral("Capture device was not detected or may be in use by another program.")};
 }
 
 CaptureService::CaptureService(DeviceIo& io, QString devicePattern)

@@ -5,8 +5,8 @@
 // error and status numbers that reach the window through its callbacks. One device is
 // connected at a time and stays open until another is connected.
 
-#include "CaptureSource.h"
-#include "DeviceIo.h"
+#include "capture/CaptureSource.h"
+#include "capture/DeviceIo.h"
 
 #include <QStringList>
 
@@ -17,7 +17,6 @@
 
 namespace ov {
 
-class MessageSink;
 
 constexpr int kMaxCaptureDrivers = 10;
 inline constexpr char kTestPatternName[] = "Test Pattern";
@@ -30,7 +29,11 @@ constexpr int kCaptureErrorFailed = 400;
 constexpr int kCaptureStatusStreaming = 1;
 
 // What the window shows for an error number: only 418 reaches the user.
-void ShowCaptureError(MessageSink& messages, int number, const QString& text);
+struct CaptureErrorText {
+    QString title;
+    QString text;
+};
+std::optional<CaptureErrorText> CaptureErrorMessage(int number);
 
 class CaptureService {
 public:

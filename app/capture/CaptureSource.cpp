@@ -1,6 +1,6 @@
-#include "CaptureSource.h"
+#include "capture/CaptureSource.h"
 
-#include "BitmapFile.h"
+#include "capture/BitmapFile.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "DeviceIo.h"
+#include "capture/DeviceIo.h"
 
 #include <cerrno>
 #include <utility>

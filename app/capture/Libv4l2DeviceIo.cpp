@@ -1,4 +1,4 @@
-#include "Libv4l2DeviceIo.h"
+#include "capture/Libv4l2DeviceIo.h"
 
 #include <libv4l2.h>
 

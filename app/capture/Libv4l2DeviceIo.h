@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceIo.h"
+#include "capture/DeviceIo.h"
 
 namespace ov {
 

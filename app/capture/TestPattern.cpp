@@ -1,4 +1,4 @@
-#include "TestPattern.h"
+#include "capture/TestPattern.h"
 
 #include <linux/videodev2.h>
 

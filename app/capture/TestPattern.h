@@ -4,8 +4,8 @@
 // bottom with the time, and the time of day and a frame number drawn on it, so that two frames
 // never look alike.
 
-#include "BitmapFile.h"
-#include "CaptureSource.h"
+#include "capture/BitmapFile.h"
+#include "capture/CaptureSource.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "V4l2Camera.h"
+#include "capture/V4l2Camera.h"
 
 #include <linux/videodev2.h>
 

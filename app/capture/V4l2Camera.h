@@ -6,8 +6,8 @@
 // copy and no wait. The first frames after the stream starts are dropped: cameras send them
 // before exposure and white balance have settled, and they come out dark.
 
-#include "CaptureSource.h"
-#include "DeviceIo.h"
+#include "capture/CaptureSource.h"
+#include "capture/DeviceIo.h"
 
 #include <QSocketNotifier>
 

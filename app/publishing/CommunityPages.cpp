@@ -1,7 +1,7 @@
-#include "CommunityPages.h"
+#include "publishing/CommunityPages.h"
 
-#include "CommunityRoom.h"
-#include "capture/AppState.h"
+#include "publishing/CommunityRoom.h"
+#include "broadcast/AppState.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "publishing/CommunityRoom.h"
 
-#include "capture/AppState.h"
+#include "broadcast/AppState.h"
 
 #include <QComboBox>
 

@@ -1,8 +1,8 @@
 #include "publishing/CommunityUpload.h"
 
-#include "capture/AppState.h"
+#include "broadcast/AppState.h"
 #include "publishing/CommunityRoom.h"
-#include "publishing/HttpTransfer.h"
+#include "net/HttpTransfer.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "publishing/FtpPush.h"
 
-#include "server/AsyncSocket.h"
+#include "net/AsyncSocket.h"
 
 #include <QFileInfo>
 #include <QHostAddress>

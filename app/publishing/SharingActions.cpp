@@ -1,8 +1,8 @@
 #include "publishing/SharingActions.h"
 
-#include "capture/Actions.h"
-#include "capture/AppState.h"
-#include "server/UrlCodec.h"
+#include "broadcast/Actions.h"
+#include "broadcast/AppState.h"
+#include "net/UrlCodec.h"
 
 #include <QDesktopServices>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "server/AccessRules.h"
 
-#include "server/UrlCodec.h"
+#include "net/UrlCodec.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "server/HttpRequest.h"
 
-#include "server/UrlCodec.h"
+#include "net/UrlCodec.h"
 
 namespace ov {
 

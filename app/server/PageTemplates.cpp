@@ -114,4 +114,17 @@ QByteArray Substitute(QByteArray content, const TemplateValues& v) {
     return content;
 }
 
+QString WebCamListHtml(const QStringList& driverNames) {
+    QString html;
+    for (int i = 0; i < driverNames.size(); ++i) {
+        QString name = driverNames[i];
+        name.remove(QChar(0));
+        // Card names come from device drivers; they must not be able to add markup to the page.
+        html += QStringLiteral("<option value=\"%1\">%2</option>")
+                    .arg(i)
+                    .arg(name.trimmed().toHtmlEscaped());
+    }
+    return html;
+}
+
 } // namespace ov

@@ -21,6 +21,10 @@ QByteArray FormatNumber(double value);
 // "#ImageHeight#" are filled per copy by BuildAppletFramesInsert.
 QString BuildAppletFrames(const QString& imageBaseName, bool withBackgroundColour);
 
+// The option list of the capture sources for the administration page, each value its list
+// position.
+QString WebCamListHtml(const QStringList& driverNames);
+
 // The footer paragraph placed before every "</body>": the maker's line and a link to `makerSite`.
 QString BuildHTMLCopyright(const QString& makerSite);
 

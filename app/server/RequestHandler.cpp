@@ -1,13 +1,13 @@
 #include "server/RequestHandler.h"
 
-#include "capture/Actions.h"
-#include "capture/AppState.h"
-#include "capture/TextFilters.h"
+#include "broadcast/Actions.h"
+#include "broadcast/AppState.h"
+#include "broadcast/TextFilters.h"
 #include "server/AccessRules.h"
 #include "server/HttpRequest.h"
 #include "server/HttpResponse.h"
 #include "server/PageTemplates.h"
-#include "server/UrlCodec.h"
+#include "net/UrlCodec.h"
 #include "server/WebRootFile.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "server/WebServer.h"
 
-#include "capture/Actions.h"
-#include "capture/AppState.h"
+#include "broadcast/Actions.h"
+#include "broadcast/AppState.h"
 #include "server/TextCase.h"
 
 #include <QLabel>

@@ -20,7 +20,7 @@
 // intervals (1000 ms and 3000 ms) are the window's. Every pointer in Views must stay valid for
 // the server's lifetime.
 
-#include "server/AsyncSocket.h"
+#include "net/AsyncSocket.h"
 #include "server/RequestCollector.h"
 #include "server/RequestHandler.h"
 #include "server/ServerControls.h"

@@ -5,19 +5,19 @@
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
 #include "OvAPI/WidgetHost.h"
-#include "capture/BroadcastControls.h"
-#include "capture/BroadcastRate.h"
-#include "capture/CaptureActions.h"
+#include "broadcast/BroadcastControls.h"
+#include "broadcast/BroadcastRate.h"
+#include "CaptureActions.h"
 #include "capture/CaptureService.h"
 #include "capture/DeviceIo.h"
-#include "capture/FramePipeline.h"
-#include "capture/IdleMonitor.h"
-#include "capture/InputActivity.h"
-#include "capture/PreviewWindow.h"
+#include "broadcast/FramePipeline.h"
+#include "broadcast/IdleMonitor.h"
+#include "broadcast/InputActivity.h"
+#include "PreviewWindow.h"
 #include "publishing/CommunityPages.h"
 #include "publishing/CommunityUpload.h"
 #include "publishing/FtpPush.h"
-#include "publishing/HttpTransfer.h"
+#include "net/HttpTransfer.h"
 #include "publishing/SharingActions.h"
 #include "server/PageTemplates.h"
 #include "server/WebRootPages.h"
@@ -120,7 +120,10 @@ Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
 
     capture_ = std::make_unique<ov::CaptureService>(*deviceIo_);
     capture_->SetErrorCallback(
-        [this](int number, const QString& text) { ov::ShowCaptureError(*this, number, text); });
+        [this](int number, const QString&) {
+            if (const auto message = ov::CaptureErrorMessage(number))
+                ShowMsgWindow(message->title, message->text);
+        });
     CreateFrameGraphic();
     CreateImageControl();
     WireBroadcast();

@@ -5,8 +5,8 @@
 
 #include "Form1Ui.h"
 #include "OvAPI/Loader.h"
-#include "capture/Actions.h"
-#include "capture/AppState.h"
+#include "broadcast/Actions.h"
+#include "broadcast/AppState.h"
 
 #include <QString>
 #include <QWidget>

@@ -16,12 +16,12 @@
 #include "OvAPI/Bstr.h"
 #include "OvAPI/Loader.h"
 #include "OvAPI/OvAPI.h"
-#include "capture/AppState.h"
+#include "broadcast/AppState.h"
 #include "capture/CaptureService.h"
-#include "capture/FramePipeline.h"
-#include "capture/FrameScale.h"
+#include "broadcast/FramePipeline.h"
+#include "broadcast/FrameScale.h"
 #include "capture/Libv4l2DeviceIo.h"
-#include "capture/PictureRotation.h"
+#include "broadcast/PictureRotation.h"
 
 #include "../support/Ffmpeg.h"
 

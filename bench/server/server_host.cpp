@@ -7,9 +7,9 @@
 //
 // It listens on 127.0.0.1 only and runs until it is terminated.
 
-#include "capture/Actions.h"
-#include "capture/AppState.h"
-#include "capture/CaptureActions.h"
+#include "broadcast/Actions.h"
+#include "broadcast/AppState.h"
+#include "shell/CaptureActions.h"
 #include "server/PageTemplates.h"
 #include "server/WebRootPages.h"
 #include "server/WebServer.h"

@@ -2,7 +2,7 @@
 // EPictureFile is the expected outcome for most inputs; anything else (a crash, a sanitizer
 // report, another exception) is a fault.
 
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 #include "metafile/Metafile.h"
 
 #include <QByteArray>

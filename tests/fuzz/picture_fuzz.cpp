@@ -3,7 +3,7 @@
 // is a fault.
 
 #include "codecs/Codecs.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <QByteArray>
 

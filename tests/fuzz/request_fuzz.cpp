@@ -5,7 +5,7 @@
 #include "server/AccessRules.h"
 #include "server/HttpRequest.h"
 #include "server/RequestCollector.h"
-#include "server/UrlCodec.h"
+#include "net/UrlCodec.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "codecs/DibReader.h"
 #include "codecs/PictureLimits.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <QtEndian>
 

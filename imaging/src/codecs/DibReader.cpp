@@ -1,7 +1,7 @@
 #include "codecs/DibReader.h"
 
 #include "codecs/PictureLimits.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <QtEndian>
 

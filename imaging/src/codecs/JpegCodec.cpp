@@ -8,7 +8,7 @@
 #include "codecs/Codecs.h"
 
 #include "codecs/PictureLimits.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first

@@ -1,7 +1,7 @@
 #include "codecs/PictureLimits.h"
 
 #include "codecs/Codecs.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 namespace ov {
 

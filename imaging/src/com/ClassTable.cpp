@@ -2,7 +2,7 @@
 // order in which they are registered (the order of the type library). Adding a class is one
 // row; a control brings its registry extras with it.
 
-#include "com/ClassFactory.h"
+#include "core/ClassFactory.h"
 
 #include "control/OvImageX.h"
 #include "objects/OvGraphicX.h"

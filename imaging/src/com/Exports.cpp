@@ -2,9 +2,9 @@
 
 #include "OvAPI/Exports.h"
 
-#include "com/ClassFactory.h"
-#include "com/ErrorInfo.h"
-#include "com/Module.h"
+#include "core/ClassFactory.h"
+#include "core/ErrorInfo.h"
+#include "core/Module.h"
 #include "com/Registration.h"
 
 #include "OvAPI/ClassRegistry.h"

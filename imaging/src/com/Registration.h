@@ -2,7 +2,7 @@
 
 // Self-registration into the per-user class registry file (OvAPI/ClassRegistry.h).
 
-#include "com/ClassFactory.h"
+#include "core/ClassFactory.h"
 
 #include <span>
 #include <string>

@@ -1,6 +1,6 @@
 #include "control/OvImageX.h"
 
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <QApplication>
 

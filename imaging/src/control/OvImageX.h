@@ -3,8 +3,8 @@
 // The image control as a COM class: IOvImageX over one TOvImage widget, its events through
 // one connection point, and IOvWidgetHost for placing the widget in the program's window.
 
-#include "com/ConnectionPoint.h"
-#include "com/Dispatch.h"
+#include "core/ConnectionPoint.h"
+#include "core/Dispatch.h"
 #include "control/OvImage.h"
 #include "objects/OlePicture.h"
 

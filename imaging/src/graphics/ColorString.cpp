@@ -1,6 +1,6 @@
 #include "graphics/ColorString.h"
 
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <QColor>
 #include <QGuiApplication>

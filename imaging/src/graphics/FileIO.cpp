@@ -1,6 +1,6 @@
 #include "graphics/FileIO.h"
 
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <cerrno>
 #include <cstdio>

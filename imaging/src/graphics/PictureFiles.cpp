@@ -8,7 +8,7 @@
 #include "graphics/IconGraphic.h"
 #include "graphics/JpegGraphic.h"
 #include "graphics/MetafileGraphic.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 #include "metafile/Metafile.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "codecs/Codecs.h"
 #include "graphics/BitmapGraphic.h"
 #include "graphics/JpegGraphic.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <QPainter>
 

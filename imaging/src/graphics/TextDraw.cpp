@@ -2,7 +2,7 @@
 #include "graphics/PictureOps.h"
 
 #include "graphics/BitmapGraphic.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 #include "graphics/TextFormat.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "metafile/GdiText.h"
 
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <QFont>
 #include <QFontMetricsF>

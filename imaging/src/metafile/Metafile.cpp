@@ -1,7 +1,7 @@
 #include "metafile/Metafile.h"
 
 #include "codecs/Codecs.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 #include "metafile/MetafileRecording.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "metafile/RecordReader.h"
 
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <cstring>
 #include <string>

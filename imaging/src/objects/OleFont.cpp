@@ -1,6 +1,6 @@
 #include "objects/OleFont.h"
 
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 // property change to its IPropertyNotifySink connections. The text layer binds its own font
 // to one of these (OvTextX.Font).
 
-#include "com/ConnectionPoint.h"
-#include "com/Dispatch.h"
+#include "core/ConnectionPoint.h"
+#include "core/Dispatch.h"
 
 #include "graphics/PictureOps.h"
 

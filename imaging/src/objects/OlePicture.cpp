@@ -1,6 +1,6 @@
 #include "objects/OlePicture.h"
 
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <memory>
 

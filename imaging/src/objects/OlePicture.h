@@ -5,7 +5,7 @@
 // graphic by shared pointer; graphics are never changed once shared (operations that change
 // pixels make a new graphic), so the sharing is safe.
 
-#include "com/Dispatch.h"
+#include "core/Dispatch.h"
 
 #include "graphics/Graphic.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "com/Dispatch.h"
+#include "core/Dispatch.h"
 #include "objects/OlePicture.h"
 #include "objects/OvRectX.h"
 #include "objects/OvTextX.h"

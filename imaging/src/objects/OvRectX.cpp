@@ -1,6 +1,6 @@
 #include "objects/OvRectX.h"
 
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 namespace ov {
 

@@ -1,8 +1,8 @@
 #include "objects/OvTextX.h"
 
-#include "com/ComObject.h"
+#include "core/ComObject.h"
 
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <cstdio>
 

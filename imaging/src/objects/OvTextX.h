@@ -1,6 +1,6 @@
 #pragma once
 
-#include "com/Dispatch.h"
+#include "core/Dispatch.h"
 #include "objects/OleFont.h"
 #include "objects/OvRectX.h"
 

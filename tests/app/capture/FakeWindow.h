@@ -2,8 +2,8 @@
 
 // Stand-ins for what the window offers the parts: its message panel and the broadcast actions.
 
-#include "capture/Actions.h"
-#include "capture/AppState.h"
+#include "broadcast/Actions.h"
+#include "broadcast/AppState.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "capture/BroadcastRate.h"
+#include "broadcast/BroadcastRate.h"
 
 #include <gtest/gtest.h>
 

@@ -252,20 +252,17 @@ TEST_F(CaptureServiceTest, MissingOrBusyCameraReports418Once) {
         EXPECT_EQ(reports.size(), 2u);
         EXPECT_EQ(warnings.count(), 1);
 
-        MessageLog messages;
-        ov::ShowCaptureError(messages, reports[0].number, reports[0].text);
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].first, "Error 418");
-        EXPECT_EQ(messages.shown[0].second,
+        const auto message = ov::CaptureErrorMessage(reports[0].number);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->title, "Error 418");
+        EXPECT_EQ(message->text,
                   "Capture device was not detected or may be in use by another program.");
     }
 }
 
 TEST(CaptureErrorMessage, OnlyNumber418IsShown) {
-    MessageLog messages;
     for (int number : {0, ov::kCaptureErrorFailed, 417, 419})
-        ov::ShowCaptureError(messages, number, QStringLiteral("anything"));
-    EXPECT_TRUE(messages.shown.empty());
+        EXPECT_FALSE(ov::CaptureErrorMessage(number)) << number;
 }
 
 TEST_F(CaptureServiceTest, FailedConnectKeepsThePreviousSource) {

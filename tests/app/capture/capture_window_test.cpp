@@ -1,13 +1,13 @@
 // The preview window, the capture controls' actions and the two source dialogs, around a main
 // window of the program's size.
-#include "capture/CaptureActions.h"
+#include "shell/CaptureActions.h"
 
 #include "EventPump.h"
 #include "FakeDevices.h"
 #include "FakeWindow.h"
 #include "capture/CaptureService.h"
-#include "capture/DriverDialogs.h"
-#include "capture/PreviewWindow.h"
+#include "shell/DriverDialogs.h"
+#include "shell/PreviewWindow.h"
 #include "capture/V4l2Camera.h"
 
 #include <linux/videodev2.h>

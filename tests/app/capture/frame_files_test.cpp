@@ -1,5 +1,5 @@
-#include "capture/FrameScale.h"
-#include "capture/PictureRotation.h"
+#include "broadcast/FrameScale.h"
+#include "broadcast/PictureRotation.h"
 
 #include <QDir>
 #include <QFile>

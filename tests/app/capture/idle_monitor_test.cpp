@@ -1,9 +1,9 @@
 // The idle monitor, driven by a fake clock and fake keyboard and pointer.
-#include "capture/IdleMonitor.h"
+#include "broadcast/IdleMonitor.h"
 
 #include "EventPump.h"
 #include "FakeWindow.h"
-#include "capture/InputActivity.h"
+#include "broadcast/InputActivity.h"
 
 #include <QTimer>
 

@@ -1,5 +1,5 @@
 // The X11 input source: which keys count, and the real thing against a virtual X server.
-#include "capture/X11InputActivity.h"
+#include "broadcast/X11InputActivity.h"
 
 #include "EventPump.h"
 

@@ -3,7 +3,7 @@
 
 #include "publishing/CommunityUpload.h"
 
-#include "capture/AppState.h"
+#include "broadcast/AppState.h"
 #include "publishing/CommunityRoom.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The embedded community pages against a small site started on 127.0.0.1 for each test, in a
 // real Qt WebEngine browser.
 
-#include "capture/AppState.h"
+#include "broadcast/AppState.h"
 #include "publishing/CommunityPages.h"
 
 #include "HttpSiteProcess.h"

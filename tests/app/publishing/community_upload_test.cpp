@@ -4,8 +4,8 @@
 
 #include "publishing/CommunityUpload.h"
 
-#include "capture/AppState.h"
-#include "publishing/HttpTransfer.h"
+#include "broadcast/AppState.h"
+#include "net/HttpTransfer.h"
 
 #include "HttpSiteProcess.h"
 

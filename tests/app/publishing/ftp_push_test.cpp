@@ -4,7 +4,7 @@
 
 #include "publishing/FtpPush.h"
 
-#include "server/AsyncSocket.h"
+#include "net/AsyncSocket.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

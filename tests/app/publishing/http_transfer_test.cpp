@@ -1,7 +1,7 @@
 // The transfer object against a real HTTP site on 127.0.0.1: what goes on the wire, which
 // requests it refuses, how the answer is read back, and the error states.
 
-#include "publishing/HttpTransfer.h"
+#include "net/HttpTransfer.h"
 
 #include "HttpSiteProcess.h"
 

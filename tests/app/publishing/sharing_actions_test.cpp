@@ -1,7 +1,7 @@
 #include "publishing/SharingActions.h"
 
-#include "capture/Actions.h"
-#include "capture/AppState.h"
+#include "broadcast/Actions.h"
+#include "broadcast/AppState.h"
 
 #include <QLineEdit>
 #include <QUrl>

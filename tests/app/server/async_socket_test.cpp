@@ -2,7 +2,7 @@
 // numbers, events carrying the socket's index, accepting a request on another socket or on the
 // listening one itself, and the error numbers.
 
-#include "server/AsyncSocket.h"
+#include "net/AsyncSocket.h"
 
 #include "server_harness.h"
 

@@ -1,4 +1,4 @@
-#include "capture/CaptureActions.h"
+#include "shell/CaptureActions.h"
 #include "server/PageTemplates.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "server_harness.h"
 
-#include "capture/CaptureActions.h"
+#include "shell/CaptureActions.h"
 #include "server/PageTemplates.h"
 #include "server/WebRootPages.h"
 

@@ -4,8 +4,8 @@
 // with recording stand-ins for the broadcast actions and the message window, and helpers that
 // drive real clients while the event loop runs.
 
-#include "capture/Actions.h"
-#include "capture/AppState.h"
+#include "broadcast/Actions.h"
+#include "broadcast/AppState.h"
 #include "server/ServerControls.h"
 #include "server/WebServer.h"
 

@@ -1,5 +1,5 @@
-#include "capture/TextFilters.h"
-#include "server/UrlCodec.h"
+#include "broadcast/TextFilters.h"
+#include "net/UrlCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "FakeDevices.h"
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
-#include "capture/Actions.h"
-#include "capture/BroadcastControls.h"
-#include "capture/FramePipeline.h"
+#include "broadcast/Actions.h"
+#include "broadcast/BroadcastControls.h"
+#include "broadcast/FramePipeline.h"
 #include "codecs/Codecs.h"
 
 #include <QComboBox>

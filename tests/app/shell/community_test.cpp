@@ -4,8 +4,8 @@
 
 #include "FakeDevices.h"
 #include "HttpSiteProcess.h"
-#include "capture/Actions.h"
-#include "capture/FramePipeline.h"
+#include "broadcast/Actions.h"
+#include "broadcast/FramePipeline.h"
 #include "codecs/Codecs.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "codecs/Codecs.h"
 
 #include "codec_test_support.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <QBuffer>
 

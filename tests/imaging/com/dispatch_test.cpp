@@ -1,11 +1,11 @@
 // The Invoke protocol, QueryInterface rules and the failure guard, on the library's own
 // classes.
 
-#include "com/ErrorInfo.h"
-#include "com/Guard.h"
-#include "com/Module.h"
+#include "core/ErrorInfo.h"
+#include "core/Guard.h"
+#include "core/Module.h"
 
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 #include "objects/OvGraphicX.h"
 #include "objects/OvRectX.h"
 #include "objects/OvTextX.h"

@@ -1,8 +1,8 @@
 // Class factories, the object and lock counts behind DllCanUnloadNow, and connection points.
 
-#include "com/ClassFactory.h"
-#include "com/ErrorInfo.h"
-#include "com/Module.h"
+#include "core/ClassFactory.h"
+#include "core/ErrorInfo.h"
+#include "core/Module.h"
 
 #include "objects/OleFont.h"
 

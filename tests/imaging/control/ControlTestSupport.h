@@ -4,9 +4,9 @@
 // window, error records and a fixture that checks that every object a test made is gone.
 
 #include "../support/ComTestSupport.h"
-#include "com/ComObject.h"
-#include "com/ErrorInfo.h"
-#include "com/Module.h"
+#include "core/ComObject.h"
+#include "core/ErrorInfo.h"
+#include "core/Module.h"
 #include "control/OvImageX.h"
 #include "graphics/PictureOps.h"
 #include "objects/OlePicture.h"

@@ -6,7 +6,7 @@
 #include "codecs/Codecs.h"
 #include "control/ComponentStream.h"
 #include "graphics/JpegGraphic.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <string>
 #include <vector>

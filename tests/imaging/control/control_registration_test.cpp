@@ -1,7 +1,7 @@
 // The control in the class registry file: its class entries and the entries only a control
 // has, written by registration and removed by unregistration.
 
-#include "com/ClassFactory.h"
+#include "core/ClassFactory.h"
 #include "com/Registration.h"
 
 #include "OvAPI/ClassRegistry.h"

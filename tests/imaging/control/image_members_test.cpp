@@ -3,7 +3,7 @@
 
 #include "ControlTestSupport.h"
 
-#include "com/ClassFactory.h"
+#include "core/ClassFactory.h"
 
 #include <functional>
 #include <set>

@@ -1,8 +1,8 @@
 // The control in a host without a QApplication (a console program using the library): its
 // creation fails with a clear error instead of an abort inside Qt.
-#include "com/ClassFactory.h"
-#include "com/ErrorInfo.h"
-#include "com/Module.h"
+#include "core/ClassFactory.h"
+#include "core/ErrorInfo.h"
+#include "core/Module.h"
 
 #include "OvAPI/OvAPI.h"
 

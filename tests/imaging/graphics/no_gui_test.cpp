@@ -1,6 +1,6 @@
 // Text drawing in a host without a QGuiApplication (a console program using the library):
 // a clear error instead of an abort inside Qt, and the picture stays as it was.
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 #include "graphics/PictureOps.h"
 
 #include "PictureTestUtil.h"

@@ -1,6 +1,6 @@
 #include "codecs/Codecs.h"
 #include "graphics/BitmapGraphic.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 #include "graphics/PictureOps.h"
 
 #include "PictureTestUtil.h"

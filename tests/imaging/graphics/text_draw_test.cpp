@@ -1,5 +1,5 @@
 #include "graphics/ColorString.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 #include "graphics/PictureOps.h"
 
 #include "PictureTestUtil.h"

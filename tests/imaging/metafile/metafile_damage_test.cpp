@@ -4,7 +4,7 @@
 #include "metafile/Metafile.h"
 
 #include "MetafileWriter.h"
-#include "graphics/OvErrors.h"
+#include "core/OvErrors.h"
 
 #include <QImage>
 #include <QPainter>

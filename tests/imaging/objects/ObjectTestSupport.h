@@ -4,8 +4,8 @@
 // a fixture that checks that every object a test made is gone at its end.
 
 #include "../support/ComTestSupport.h"
-#include "com/ErrorInfo.h"
-#include "com/Module.h"
+#include "core/ErrorInfo.h"
+#include "core/Module.h"
 
 #include "graphics/Graphic.h"
 

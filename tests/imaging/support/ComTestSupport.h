@@ -3,8 +3,8 @@
 // What the tests of the library's COM classes share: the error record a failed call leaves, and
 // a fixture that checks every object made during a test is released by its end.
 
-#include "com/ErrorInfo.h"
-#include "com/Module.h"
+#include "core/ErrorInfo.h"
+#include "core/Module.h"
 
 #include "OvAPI/OvAPI.h"
 

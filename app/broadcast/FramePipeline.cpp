@@ -1,0 +1,215 @@
+#include "broadcast/FramePipeline.h"
+
+#include "OvAPI/Bstr.h"
+#include "broadcast/AppState.h"
+#include "capture/CaptureService.h"
+#include "broadcast/PictureRotation.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTimer>
+
+#include <optional>
+
+namespace ov {
+
+namespace {
+
+constexpr std::int32_t kFormatCentredLine = 37; // DT_CENTER | DT_VCENTER | DT_SINGLELINE
+constexpr std::int32_t kFormatTopLeft = 0;
+constexpr int kFontSizeDispId = 2;
+constexpr int kFontBoldDispId = 3;
+
+// Places a rectangle the way the program always does: top and left first, then the size.
+void PlaceBox(IOvRectX* box, int left, int top, int width, int height) {
+    box->put_Top(top);
+    box->put_Left(left);
+    box->put_Width(width);
+    box->put_Height(height);
+}
+
+void PutText(IOvTextX* text, HRESULT (IOvTextX::*put)(BSTR), const QString& value) {
+    Bstr bstr = Bstr::attach(BstrFromLatin1(value.toLatin1().toStdString()));
+    (text->*put)(bstr.get());
+}
+
+// Font size and weight go through the font's dispatch interface, as any font client's would.
+void SetFont(IOvTextX* text, int size, bool bold) {
+    ComPtr<IFontDisp> font;
+    if (FAILED(text->get_Font(font.put())) || !font)
+        return;
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_I4;
+    value.lVal = size;
+    DispatchPut(font.get(), kFontSizeDispId, value);
+    value.vt = VT_BOOL;
+    value.boolVal = bold ? VARIANT_TRUE : VARIANT_FALSE;
+    DispatchPut(font.get(), kFontBoldDispId, value);
+}
+
+} // namespace
+
+struct FramePipeline::Overlay {
+    int size;
+    QString text;
+    QString colorString;
+    std::optional<QString> fillColorString;
+    bool fill;
+    int left, top, width, height;
+};
+
+QString DateTimeStampText(const QDateTime& when) {
+    const QLocale locale = QLocale::system();
+    // The long time format without the time zone, as a clock shows it.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(when.time(), timeFormat.trimmed());
+}
+
+FramePipeline::FramePipeline(AppState& state, ComPtr<IOvGraphicX> frameGraphic,
+                             CaptureService& capture, FramePipelineControls controls,
+                             QTimer* Timer1)
+    : state_(state), graphic_(std::move(frameGraphic)), capture_(capture), controls_(controls),
+      Timer1_(Timer1), clock_([] { return QDateTime::currentDateTime(); }) {}
+
+void FramePipeline::SetCommunityUpload(std::function<bool()> busy, std::function<void()> upload) {
+    uploadBusy_ = std::move(busy);
+    upload_ = std::move(upload);
+}
+
+void FramePipeline::Tick() {
+    const bool uploading = uploadBusy_ && uploadBusy_();
+    if (!uploading)
+        GrabAndScaleFrame();
+
+    ComPtr<IOvTextX> text;
+    if (graphic_)
+        graphic_->get_TextBox(text.put());
+
+    if (state_.StopSendingVideo) {
+        // The last tick until the broadcast starts again: it leaves the off-air or paused picture.
+        Timer1_->stop();
+        if (text) {
+            text->put_Format(kFormatCentredLine);
+            if (!state_.PauseVideo)
+                DrawOffAirPicture();
+        }
+    }
+
+    if (text) {
+        const QString caption = controls_.txtVidCaption->text();
+        if (!caption.isEmpty()) {
+            text->put_Format(kFormatTopLeft);
+            DrawOverlay(text.get(), {8, caption, state_.CaptionColor, QStringLiteral("000000"),
+                                     false, 2, picture_.height - 15, picture_.width - 4, 18});
+        }
+        if (controls_.chkDateTimeStamp->isChecked()) {
+            text->put_Format(kFormatTopLeft);
+            DrawOverlay(text.get(), {8, DateTimeStampText(clock_()), QStringLiteral("FFFFFF"),
+                                     QStringLiteral("000000"), true, 5, 2, 150, 14});
+        }
+        if (state_.PauseVideo) {
+            text->put_Format(kFormatTopLeft);
+            ComPtr<IOvRectX> source;
+            std::int32_t sourceWidth = 0;
+            if (SUCCEEDED(graphic_->get_SourceRect(source.put())) && source)
+                source->get_Width(&sourceWidth);
+            DrawOverlay(text.get(), {8, QStringLiteral("Paused"), QStringLiteral("000000"),
+                                     QStringLiteral("CCCC00"), true, sourceWidth - 47, 2, 45, 14});
+        }
+    }
+
+    if (!uploading)
+        StoreFrame();
+    if (upload_)
+        upload_();
+}
+
+void FramePipeline::GrabAndScaleFrame() {
+    const QString bitmap = state_.SaveFramePath + state_.SaveFrameName;
+    capture_.GrabToFile(bitmap);
+    if (!graphic_)
+        return;
+    // From here on a failed step leaves the picture as it is and the tick goes on.
+    auto name = [](const QString& path) {
+        return Bstr::attach(BstrFromLatin1(path.toLatin1().toStdString()));
+    };
+    graphic_->put_Filename(name(bitmap).get());
+    graphic_->Load();
+    QString jpeg = bitmap;
+    jpeg.replace(QStringLiteral(".bmp"), QStringLiteral(".jpg"));
+    graphic_->put_Filename(name(jpeg).get());
+
+    ComPtr<IOvRectX> source;
+    std::int32_t width = 0, height = 0;
+    if (SUCCEEDED(graphic_->get_SourceRect(source.put())) && source) {
+        source->get_Width(&width);
+        source->get_Height(&height);
+    }
+    picture_ = ScaleToFit({width, height});
+    ComPtr<IOvRectX> dest;
+    if (SUCCEEDED(graphic_->get_DestRect(dest.put())) && dest) {
+        PlaceBox(dest.get(), 0, 0, picture_.width, picture_.height);
+        graphic_->Resize();
+    }
+}
+
+void FramePipeline::DrawOffAirPicture() {
+    ComPtr<IOvTextX> text;
+    if (FAILED(graphic_->get_TextBox(text.put())) || !text)
+        return;
+    const QString offAir = QStringLiteral("OFF THE AIR");
+    const int w = picture_.width, h = picture_.height;
+    // Black picture with the words in white...
+    DrawOverlay(text.get(),
+                {14, offAir, QStringLiteral("FFFFFF"), QStringLiteral("000000"), true, 0, 0, w, h});
+    // ...a red border two pixels wide around them...
+    for (int x = -2; x <= 2; ++x)
+        for (int y = -2; y <= 2; ++y)
+            DrawOverlay(text.get(),
+                        {14, offAir, QStringLiteral("FF0000"), std::nullopt, false, x, y, w, h});
+    // ...and the white words again on top.
+    DrawOverlay(text.get(),
+                {14, offAir, QStringLiteral("FFFFFF"), std::nullopt, false, 0, 0, w, h});
+}
+
+void FramePipeline::DrawOverlay(IOvTextX* text, const Overlay& o) {
+    SetFont(text, o.size, true);
+    PutText(text, &IOvTextX::put_Text, o.text);
+    PutText(text, &IOvTextX::put_ColorString, o.colorString);
+    ComPtr<IOvRectX> box;
+    if (SUCCEEDED(text->get_Box(box.put())) && box)
+        PlaceBox(box.get(), o.left, o.top, o.width, o.height);
+    if (o.fillColorString)
+        PutText(text, &IOvTextX::put_FillColorString, *o.fillColorString);
+    text->put_Fill(o.fill ? VARIANT_TRUE : VARIANT_FALSE);
+    graphic_->DrawTextBox();
+}
+
+int FramePipeline::timeLapseCount() const {
+    bool ok = false;
+    // A fractional count keeps its whole part.
+    const double value = controls_.txtTimeLapseFrames->text().toDouble(&ok);
+    if (!ok || value < 1)
+        return 1;
+    return value > 9 ? 9 : static_cast<int>(value);
+}
+
+void FramePipeline::StoreFrame() {
+    if (!graphic_)
+        return;
+    RotatePictures(state_.SaveFramePath, state_.WCImageBaseName, timeLapseCount());
+    if (FAILED(graphic_->Save()))
+        return;
+    if (!QFile::exists(state_.SaveFramePath + PictureFileName(state_.WCImageBaseName, 1)))
+        return;
+    ComPtr<IPictureDisp> picture;
+    if (showPicture_ && SUCCEEDED(graphic_->get_Picture(picture.put())) && picture)
+        showPicture_(picture.get());
+}
+
+} // namespace ov

@@ -1,0 +1,64 @@
+#pragma once
+
+// What the window's capture controls do: listing the sources at start-up, connecting the first,
+// choosing a source, the preview buttons, the format and source dialogs, and keeping the
+// preview beside the window after a drag.
+
+#include <QStringList>
+
+#include <functional>
+
+class QAbstractButton;
+class QComboBox;
+class QDialog;
+class QLineEdit;
+class QWidget;
+
+namespace ov {
+
+struct AppState;
+class BroadcastActions;
+class CaptureService;
+class PreviewWindow;
+
+struct CaptureControls {
+    QComboBox* cmboSource = nullptr;
+    QAbstractButton* btnPreviewOn = nullptr;  // shown while the preview is on
+    QAbstractButton* btnPreviewOff = nullptr; // shown while it is off
+    QLineEdit* txtPreviewOnOff = nullptr;     // "True" while the preview is off
+};
+
+class CaptureActions {
+public:
+    // Runs a modal dialog; the program's runs QDialog::exec.
+    using RunDialog = std::function<int(QDialog&)>;
+
+    CaptureActions(AppState& state, CaptureService& capture, PreviewWindow& preview,
+                   BroadcastActions& broadcast, CaptureControls controls, QWidget* dialogParent,
+                   RunDialog runDialog = {});
+
+    // Start-up: the drivers into cmboSource (none selected), CaptureDriverNames (from index 1)
+    // and HTTPWebCamList.
+    void EnumerateDrivers();
+    // Start-up: connects driver 0; when it connects, scaling on, the 66 ms rate, preview on.
+    bool ConnectFirstDriver();
+    // cmboSource's choice: connects the driver at the selected position.
+    void SelectSource();
+    void PreviewOff();  // btnPreviewOn
+    void PreviewOn();   // btnPreviewOff
+    void VideoFormat(); // btnVideoFormat
+    void VideoSource(); // btnVideoProperties
+    // After the main window was dragged.
+    void FollowMainWindow();
+
+private:
+    AppState& state_;
+    CaptureService& capture_;
+    PreviewWindow& preview_;
+    BroadcastActions& broadcast_;
+    CaptureControls controls_;
+    QWidget* dialogParent_;
+    RunDialog runDialog_;
+};
+
+} // namespace ov

@@ -1,0 +1,7 @@
+#include "core/OvErrors.h"
+
+namespace ov {
+
+EInvalidColorString::EInvalidColorString() : EOvError("Invalid color string!") {}
+
+} // namespace ov

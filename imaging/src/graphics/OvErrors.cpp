@@ -1,7 +1,0 @@
-#include "graphics/OvErrors.h"
-
-namespace ov {
-
-EInvalidColorString::EInvalidColorString() : EOvError("Invalid color string!") {}
-
-} // namespace ov
