@@ -1,7 +1,7 @@
 #include "ConfigINI.h"
 
-#include "AtomicFile.h"
-#include "RtfText.h"
+#include "settings/AtomicFile.h"
+#include "settings/RtfText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -208,7 +208,7 @@ void ApplyToWindow(QWidget* form, const Entry& entry) {
 void LoadRichText(QTextEdit* editor, const QString& path) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
-        editor->setPlainText(PlainTextFromRtf(file.readAll()));
+        editor->setPlainText(ov::PlainTextFromRtf(file.readAll()));
 }
 
 } // namespace
@@ -257,7 +257,7 @@ void SaveFormSettings(const QList<QWidget*>& forms, const SettingsFiles& files) 
             case ControlKind::RichTextBox:
                 sideFiles.push_back(
                     {RichTextFilePath(files, control.widget->objectName()),
-                     RtfFromPlainText(static_cast<QTextEdit*>(control.widget)->toPlainText())});
+                     ov::RtfFromPlainText(static_cast<QTextEdit*>(control.widget)->toPlainText())});
                 break;
             case ControlKind::ComboBox:
                 AppendLine(
@@ -270,9 +270,9 @@ void SaveFormSettings(const QList<QWidget*>& forms, const SettingsFiles& files) 
             }
         }
     }
-    WriteFileAtomically(SettingsFilePath(files), settings);
+    ov::WriteFileAtomically(SettingsFilePath(files), settings);
     for (const SideFile& side : sideFiles)
-        WriteFileAtomically(side.path, side.content);
+        ov::WriteFileAtomically(side.path, side.content);
 }
 
 void LoadFormSettings(const QList<QWidget*>& forms, const SettingsFiles& files) {

@@ -11,12 +11,13 @@ import sys
 
 # What each folder may include besides itself.
 APP_RULES = {
+    "settings": set(),
     "capture": set(),
     "net": set(),
     "broadcast": {"capture"},
     "server": {"broadcast", "capture", "net"},
     "publishing": {"broadcast", "capture", "net"},
-    "shell": {"publishing", "server", "broadcast", "capture", "net"},
+    "shell": {"publishing", "server", "broadcast", "capture", "net", "settings"},
 }
 IMAGING_RULES = {
     "core": set(),

@@ -1,6 +1,6 @@
 #include "ConfigINI.h"
 
-#include "RtfText.h"
+#include "settings/RtfText.h"
 #include "file_size_limit.h"
 
 #include <QCheckBox>
@@ -176,7 +176,7 @@ TEST_F(ConfigIni, SavesWindowLinesThenControlLinesInCreationOrder) {
                                                   "Form1.cmboBroadcastTo=1\r\n"));
     const QByteArray side = ReadAll(WelcomePath());
     EXPECT_TRUE(side.startsWith("{\\rtf1\\ansi")) << side.toStdString();
-    EXPECT_EQ(ovshell::PlainTextFromRtf(side), form.welcome->toPlainText());
+    EXPECT_EQ(ov::PlainTextFromRtf(side), form.welcome->toPlainText());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               QStringList({"Orvanta WebCam.ini", "Orvanta WebCam_txtWebCamWelcomeMessage.ini"}));
 }
@@ -292,7 +292,7 @@ struct RestoreCase {
 class RestoreRules : public ConfigIni, public ::testing::WithParamInterface<RestoreCase> {};
 
 TEST_P(RestoreRules, Apply) {
-    WriteAll(WelcomePath(), ovshell::RtfFromPlainText(u"from the side file"_qs));
+    WriteAll(WelcomePath(), ov::RtfFromPlainText(u"from the side file"_qs));
     if (GetParam().settings)
         WriteAll(SettingsPath(), *GetParam().settings);
     TestForm form;

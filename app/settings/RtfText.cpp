@@ -1,4 +1,4 @@
-#include "RtfText.h"
+#include "settings/RtfText.h"
 
 #include <QStringDecoder>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ovshell {
+namespace ov {
 namespace {
 
 constexpr std::string_view kRtfHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}"
@@ -302,4 +302,4 @@ QString PlainTextFromRtf(const QByteArray& rtf) {
     return reader.Read();
 }
 
-} // namespace ovshell
+} // namespace ov

@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "settings/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ovshell {
+namespace ov {
 namespace {
 
 [[noreturn]] void Fail(const QString& what, const QString& path, int error) {
@@ -106,4 +106,4 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     SyncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
 }
 
-} // namespace ovshell
+} // namespace ov

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace ovshell {
+namespace ov {
 
 // Replaces the file at `path` with `bytes` so that a reader finds either the old content or
 // the new one, never a half-written file: the bytes go to a temporary file in the same folder,
@@ -13,4 +13,4 @@ namespace ovshell {
 // then leaves the old file untouched and no temporary file behind.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
-} // namespace ovshell
+} // namespace ov

@@ -1,11 +1,11 @@
-#include "RtfText.h"
+#include "settings/RtfText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using ovshell::PlainTextFromRtf;
-using ovshell::RtfFromPlainText;
+using ov::PlainTextFromRtf;
+using ov::RtfFromPlainText;
 
 struct RoundTripCase {
     const char* name;

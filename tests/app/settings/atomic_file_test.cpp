@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "settings/AtomicFile.h"
 
 #include "file_size_limit.h"
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using ovshell::WriteFileAtomically;
+using ov::WriteFileAtomically;
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace ovshell {
+namespace ov {
 
 // The welcome message is HTML typed by the user and kept as plain text; its side file is Rich
 // Text Format so that word processors open it. Only the text travels, not the formatting.
@@ -18,4 +18,4 @@ QByteArray RtfFromPlainText(const QString& text);
 // skipped). Bytes that do not start with "{\rtf" are taken as plain 8-bit text.
 QString PlainTextFromRtf(const QByteArray& rtf);
 
-} // namespace ovshell
+} // namespace ov
