@@ -17,16 +17,16 @@ namespace {
 // visible, set client site first. Toolbox bitmap 1; verb 0 "Properties".
 constexpr ControlRegistration kOvImageXControl{131473, 1, "Properties"};
 
-constinit TClassFactory g_factories[] = {
-    TClassFactory(TOvRectX::kClassInfo, &CreateObject<TOvRectX>),
-    TClassFactory(TOvGraphicX::kClassInfo, &CreateObject<TOvGraphicX>),
-    TClassFactory(TOvImageX::kClassInfo, &CreateObject<TOvImageX>, &kOvImageXControl),
-    TClassFactory(TOvTextX::kClassInfo, &CreateObject<TOvTextX>),
+constinit ClassFactory g_factories[] = {
+    ClassFactory(RectObject::kClassInfo, &CreateObject<RectObject>),
+    ClassFactory(GraphicObject::kClassInfo, &CreateObject<GraphicObject>),
+    ClassFactory(ImageControl::kClassInfo, &CreateObject<ImageControl>, &kOvImageXControl),
+    ClassFactory(TextBoxObject::kClassInfo, &CreateObject<TextBoxObject>),
 };
 
 } // namespace
 
-std::span<TClassFactory> ClassFactories() {
+std::span<ClassFactory> ClassFactories() {
     return g_factories;
 }
 

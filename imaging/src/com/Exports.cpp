@@ -36,7 +36,7 @@ OVAPI_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** objec
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    ov::com::TClassFactory* factory = ov::com::FindClassFactory(clsid);
+    ov::com::ClassFactory* factory = ov::com::FindClassFactory(clsid);
     if (!factory)
         return CLASS_E_CLASSNOTAVAILABLE;
     return factory->QueryInterface(riid, object);

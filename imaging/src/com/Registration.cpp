@@ -131,7 +131,7 @@ HRESULT EditRegistry(const std::string& registryPath, bool createWhenMissing, Ch
 
 } // namespace
 
-std::vector<RegistryKey> LibraryRegistryKeys(std::span<const TClassFactory> classes,
+std::vector<RegistryKey> LibraryRegistryKeys(std::span<const ClassFactory> classes,
                                              const std::string& libraryPath) {
     using ovapi::ClsidKey;
     const std::string libid = GuidToString(LIBID_OvAPI);
@@ -147,7 +147,7 @@ std::vector<RegistryKey> LibraryRegistryKeys(std::span<const TClassFactory> clas
         keys.push_back({key, {{"", entry.name}}});
         keys.push_back({key + "\\TypeLib", {{"", libid}, {"Version", kVersion}}});
     }
-    for (const TClassFactory& factory : classes) {
+    for (const ClassFactory& factory : classes) {
         const ClassInfo& info = factory.info();
         const std::string clsid = GuidToString(*info.clsid);
         const std::string key = ClsidKey(*info.clsid);
@@ -172,7 +172,7 @@ std::vector<RegistryKey> LibraryRegistryKeys(std::span<const TClassFactory> clas
     return keys;
 }
 
-HRESULT RegisterServer(std::span<const TClassFactory> classes, const std::string& libraryPath,
+HRESULT RegisterServer(std::span<const ClassFactory> classes, const std::string& libraryPath,
                        const std::string& registryPath) {
     // A line break in a path would cut the file's lines apart.
     if (libraryPath.empty() || libraryPath.front() != '/' || HasLineBreak(libraryPath))
@@ -189,7 +189,7 @@ HRESULT RegisterServer(std::span<const TClassFactory> classes, const std::string
     });
 }
 
-HRESULT UnregisterServer(std::span<const TClassFactory> classes, const std::string& registryPath) {
+HRESULT UnregisterServer(std::span<const ClassFactory> classes, const std::string& registryPath) {
     // The key names do not depend on where the library is.
     const std::vector<RegistryKey> keys = LibraryRegistryKeys(classes, "/");
     return EditRegistry(registryPath, false, [&](ovapi::RegistryText& registry) {

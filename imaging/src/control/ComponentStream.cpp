@@ -41,7 +41,7 @@ enum class Kind { Flag, Integer, Identifier, Text, Binary };
 
 // Identifiers and texts are both strings.
 using Value = std::variant<bool, std::int32_t, std::string, QByteArray>;
-using Change = std::function<void(TOvImage&)>;
+using Change = std::function<void(ImageWidget&)>;
 
 class StreamWriter {
 public:
@@ -238,7 +238,7 @@ struct PublishedProperty {
     const char* name;
     Kind kind;
     // The value to store; nullopt while it is the default.
-    std::optional<Value> (*get)(const TOvImage& image);
+    std::optional<Value> (*get)(const ImageWidget& image);
     // Checks a read value and makes the change that sets it (or throws).
     Change (*prepare)(const Value& value);
 };
@@ -251,14 +251,14 @@ template <class T> std::optional<Value> Unless(T value, T byDefault) {
 
 template <auto Get, auto Set, bool Default> constexpr PublishedProperty Flag(const char* name) {
     return {name, Kind::Flag,
-            [](const TOvImage& image) { return Unless<bool>((image.*Get)(), Default); },
+            [](const ImageWidget& image) { return Unless<bool>((image.*Get)(), Default); },
             [](const Value& value) -> Change {
-                return [on = std::get<bool>(value)](TOvImage& image) { (image.*Set)(on); };
+                return [on = std::get<bool>(value)](ImageWidget& image) { (image.*Set)(on); };
             }};
 }
 
 // Position and size have no default: they are always stored.
-template <int (QWidget::*Get)() const> std::optional<Value> Always(const TOvImage& image) {
+template <int (QWidget::*Get)() const> std::optional<Value> Always(const ImageWidget& image) {
     return Value(std::int32_t((image.*Get)()));
 }
 
@@ -266,88 +266,88 @@ template <int (QWidget::*Get)() const> std::optional<Value> Always(const TOvImag
 const PublishedProperty kProperties[] = {
     {"Left", Kind::Integer, &Always<&QWidget::x>,
      [](const Value& v) -> Change {
-         return [n = std::get<std::int32_t>(v)](TOvImage& image) { image.move(n, image.y()); };
+         return [n = std::get<std::int32_t>(v)](ImageWidget& image) { image.move(n, image.y()); };
      }},
     {"Top", Kind::Integer, &Always<&QWidget::y>,
      [](const Value& v) -> Change {
-         return [n = std::get<std::int32_t>(v)](TOvImage& image) { image.move(image.x(), n); };
+         return [n = std::get<std::int32_t>(v)](ImageWidget& image) { image.move(image.x(), n); };
      }},
     {"Width", Kind::Integer, &Always<&QWidget::width>,
      [](const Value& v) -> Change {
          return
-             [n = std::get<std::int32_t>(v)](TOvImage& image) { image.resize(n, image.height()); };
+             [n = std::get<std::int32_t>(v)](ImageWidget& image) { image.resize(n, image.height()); };
      }},
     {"Height", Kind::Integer, &Always<&QWidget::height>,
      [](const Value& v) -> Change {
          return
-             [n = std::get<std::int32_t>(v)](TOvImage& image) { image.resize(image.width(), n); };
+             [n = std::get<std::int32_t>(v)](ImageWidget& image) { image.resize(image.width(), n); };
      }},
     {"Cursor", Kind::Integer,
-     [](const TOvImage& image) { return Unless<std::int32_t>(image.cursorId(), 0); },
+     [](const ImageWidget& image) { return Unless<std::int32_t>(image.cursorId(), 0); },
      [](const Value& v) -> Change {
-         return [n = std::int16_t(std::get<std::int32_t>(v))](TOvImage& image) {
+         return [n = std::int16_t(std::get<std::int32_t>(v))](ImageWidget& image) {
              image.setCursorId(n);
          };
      }},
     {"HelpType", Kind::Identifier,
-     [](const TOvImage& image) {
+     [](const ImageWidget& image) {
          return Unless<std::string>(HelpTypeName(image.helpType), HelpTypeName(htContext));
      },
      [](const Value& v) -> Change {
          const auto type =
              EnumFromName<TxHelpType>(std::get<std::string>(v), "htKeyword", "htContext");
-         return [type](TOvImage& image) { image.helpType = type; };
+         return [type](ImageWidget& image) { image.helpType = type; };
      }},
     {"HelpKeyword", Kind::Text,
-     [](const TOvImage& image) { return Unless<std::string>(image.helpKeyword, ""); },
+     [](const ImageWidget& image) { return Unless<std::string>(image.helpKeyword, ""); },
      [](const Value& v) -> Change {
-         return [text = std::get<std::string>(v)](TOvImage& image) { image.helpKeyword = text; };
+         return [text = std::get<std::string>(v)](ImageWidget& image) { image.helpKeyword = text; };
      }},
-    Flag<&TOvImage::center, &TOvImage::setCenter, false>("Center"),
-    Flag<&TOvImage::incrementalDisplay, &TOvImage::setIncrementalDisplay, false>(
+    Flag<&ImageWidget::center, &ImageWidget::setCenter, false>("Center"),
+    Flag<&ImageWidget::incrementalDisplay, &ImageWidget::setIncrementalDisplay, false>(
         "IncrementalDisplay"),
     {"Picture.Data", Kind::Binary,
-     [](const TOvImage& image) -> std::optional<Value> {
+     [](const ImageWidget& image) -> std::optional<Value> {
          if (!image.picture().hasGraphic())
              return std::nullopt;
          return Value(PictureData(*image.picture().graphic()));
      },
      [](const Value& v) -> Change {
-         return [graphic = GraphicFromPictureData(std::get<QByteArray>(v))](TOvImage& image) {
+         return [graphic = GraphicFromPictureData(std::get<QByteArray>(v))](ImageWidget& image) {
              image.picture().setGraphic(graphic);
          };
      }},
-    Flag<&TOvImage::stretchExpand, &TOvImage::setStretchExpand, false>("StretchExpand"),
-    Flag<&TOvImage::stretchShrink, &TOvImage::setStretchShrink, false>("StretchShrink"),
-    Flag<&TOvImage::transparent, &TOvImage::setTransparent, false>("Transparent"),
-    Flag<&TOvImage::fixedAspect, &TOvImage::setFixedAspect, true>("FixedAspect"),
+    Flag<&ImageWidget::stretchExpand, &ImageWidget::setStretchExpand, false>("StretchExpand"),
+    Flag<&ImageWidget::stretchShrink, &ImageWidget::setStretchShrink, false>("StretchShrink"),
+    Flag<&ImageWidget::transparent, &ImageWidget::setTransparent, false>("Transparent"),
+    Flag<&ImageWidget::fixedAspect, &ImageWidget::setFixedAspect, true>("FixedAspect"),
     {"Color", Kind::Integer,
-     [](const TOvImage& image) {
+     [](const ImageWidget& image) {
          return Unless<std::int32_t>(std::int32_t(image.color()), std::int32_t(kWindowColor));
      },
      [](const Value& v) -> Change {
          return
-             [color = Color(std::get<std::int32_t>(v))](TOvImage& image) { image.setColor(color); };
+             [color = Color(std::get<std::int32_t>(v))](ImageWidget& image) { image.setColor(color); };
      }},
-    Flag<&TOvImage::autoSize, &TOvImage::setAutoSize, false>("AutoSize"),
+    Flag<&ImageWidget::autoSize, &ImageWidget::setAutoSize, false>("AutoSize"),
     {"DragCursor", Kind::Integer,
-     [](const TOvImage& image) { return Unless<std::int32_t>(image.dragCursor, -12); },
+     [](const ImageWidget& image) { return Unless<std::int32_t>(image.dragCursor, -12); },
      [](const Value& v) -> Change {
-         return [n = std::int16_t(std::get<std::int32_t>(v))](TOvImage& image) {
+         return [n = std::int16_t(std::get<std::int32_t>(v))](ImageWidget& image) {
              image.dragCursor = n;
          };
      }},
     {"DragMode", Kind::Identifier,
-     [](const TOvImage& image) {
+     [](const ImageWidget& image) {
          return Unless<std::string>(DragModeName(image.dragMode), DragModeName(dmManual));
      },
      [](const Value& v) -> Change {
          const auto mode =
              EnumFromName<TxDragMode>(std::get<std::string>(v), "dmManual", "dmAutomatic");
-         return [mode](TOvImage& image) { image.dragMode = mode; };
+         return [mode](ImageWidget& image) { image.dragMode = mode; };
      }},
-    Flag<&TOvImage::controlEnabled, &TOvImage::setEnabled, true>("Enabled"),
-    Flag<&TOvImage::controlVisible, &TOvImage::setControlVisible, true>("Visible"),
+    Flag<&ImageWidget::controlEnabled, &ImageWidget::setEnabled, true>("Enabled"),
+    Flag<&ImageWidget::controlVisible, &ImageWidget::setControlVisible, true>("Visible"),
 };
 
 const PublishedProperty* FindProperty(const std::string& name) {
@@ -359,7 +359,7 @@ const PublishedProperty* FindProperty(const std::string& name) {
 
 } // namespace
 
-QByteArray SaveComponentStream(const TOvImage& image) {
+QByteArray SaveComponentStream(const ImageWidget& image) {
     StreamWriter writer;
     writer.bytes(kSignature, 4);
     writer.shortString(kClassName);
@@ -375,7 +375,7 @@ QByteArray SaveComponentStream(const TOvImage& image) {
     return writer.result();
 }
 
-void LoadComponentStream(TOvImage& image, const QByteArray& stream) {
+void LoadComponentStream(ImageWidget& image, const QByteArray& stream) {
     StreamReader reader(stream);
     if (reader.chars(4) != kSignature)
         Invalid();

@@ -11,13 +11,13 @@
 
 namespace ov {
 
-class TOvImage;
+class ImageWidget;
 
-QByteArray SaveComponentStream(const TOvImage& image);
+QByteArray SaveComponentStream(const ImageWidget& image);
 
 // Sets the properties that the stream holds; the others keep their values. Throws EOvError
 // for a stream of another class, an unknown property, a value of the wrong type, damaged or
 // truncated data, or picture data that cannot be read; the control is then unchanged.
-void LoadComponentStream(TOvImage& image, const QByteArray& stream);
+void LoadComponentStream(ImageWidget& image, const QByteArray& stream);
 
 } // namespace ov

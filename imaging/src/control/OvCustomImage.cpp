@@ -36,9 +36,9 @@ private:
 
 } // namespace
 
-TOvCustomImage::TOvCustomImage(QWidget* parent) : QWidget(parent) {}
+CustomImageWidget::CustomImageWidget(QWidget* parent) : QWidget(parent) {}
 
-Rect TOvCustomImage::placementRect() const {
+Rect CustomImageWidget::placementRect() const {
     const Graphic* graphic = picture_.graphic().get();
     if (!graphic)
         return Rect{};
@@ -46,7 +46,7 @@ Rect TOvCustomImage::placementRect() const {
                          PlacementFlags{center_, stretchExpand_, stretchShrink_, fixedAspect_});
 }
 
-void TOvCustomImage::paintContent(QPainter& painter) const {
+void CustomImageWidget::paintContent(QPainter& painter) const {
     if (!visible_)
         return;
     if (!transparent_)
@@ -59,7 +59,7 @@ void TOvCustomImage::paintContent(QPainter& painter) const {
     }
 }
 
-void TOvCustomImage::paintEvent(QPaintEvent*) {
+void CustomImageWidget::paintEvent(QPaintEvent*) {
     FlagScope drawing(drawing_);
     try {
         const QColor background = ResolveColor(color_);
@@ -88,12 +88,12 @@ void TOvCustomImage::paintEvent(QPaintEvent*) {
     }
 }
 
-void TOvCustomImage::mousePressEvent(QMouseEvent* event) {
+void CustomImageWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         clickPending_ = true;
 }
 
-void TOvCustomImage::mouseReleaseEvent(QMouseEvent* event) {
+void CustomImageWidget::mouseReleaseEvent(QMouseEvent* event) {
     DepthScope input(inputDepth_);
     if (event->button() != Qt::LeftButton || !std::exchange(clickPending_, false))
         return;
@@ -104,7 +104,7 @@ void TOvCustomImage::mouseReleaseEvent(QMouseEvent* event) {
         handler();
 }
 
-void TOvCustomImage::mouseDoubleClickEvent(QMouseEvent* event) {
+void CustomImageWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     DepthScope input(inputDepth_);
     if (event->button() != Qt::LeftButton)
         return;

@@ -15,10 +15,10 @@ namespace ov {
 
 // A custom-painted child widget that owns its picture and the placement flags and paints
 // them. It keeps the state; the property setters that re-evaluate the picture state after a
-// change are TOvImage's.
-class TOvCustomImage : public QWidget {
+// change are ImageWidget's.
+class CustomImageWidget : public QWidget {
 public:
-    explicit TOvCustomImage(QWidget* parent = nullptr);
+    explicit CustomImageWidget(QWidget* parent = nullptr);
 
     PictureHolder& picture() { return picture_; }
     const PictureHolder& picture() const { return picture_; }

@@ -22,52 +22,52 @@ constexpr std::array<Qt::CursorShape, 22> kCursorShapes = {
 
 } // namespace
 
-TOvImage::TOvImage(QWidget* parent) : TOvCustomImage(parent) {
+ImageWidget::ImageWidget(QWidget* parent) : CustomImageWidget(parent) {
     resize(105, 105);
     picture_.onChange = [this] { RefreshPictureState(); };
 }
 
-void TOvImage::setPlacementFlag(bool& flag, bool on) {
+void ImageWidget::setPlacementFlag(bool& flag, bool on) {
     if (flag == on)
         return;
     flag = on;
     RefreshPictureState();
 }
 
-void TOvImage::setCenter(bool on) {
+void ImageWidget::setCenter(bool on) {
     setPlacementFlag(center_, on);
 }
-void TOvImage::setStretchExpand(bool on) {
+void ImageWidget::setStretchExpand(bool on) {
     setPlacementFlag(stretchExpand_, on);
 }
-void TOvImage::setStretchShrink(bool on) {
+void ImageWidget::setStretchShrink(bool on) {
     setPlacementFlag(stretchShrink_, on);
 }
-void TOvImage::setTransparent(bool on) {
+void ImageWidget::setTransparent(bool on) {
     setPlacementFlag(transparent_, on);
 }
-void TOvImage::setFixedAspect(bool on) {
+void ImageWidget::setFixedAspect(bool on) {
     setPlacementFlag(fixedAspect_, on);
 }
 
-void TOvImage::setColor(Color color) {
+void ImageWidget::setColor(Color color) {
     color_ = color;
     update();
 }
 
-void TOvImage::setAutoSize(bool on) {
+void ImageWidget::setAutoSize(bool on) {
     autoSize_ = on;
     if (on && !loading_)
         fitToPicture();
 }
 
-void TOvImage::fitToPicture() {
+void ImageWidget::fitToPicture() {
     // An empty picture keeps the size: a control of no size could not be found again.
     if (picture_.width() > 0 && picture_.height() > 0)
         resize(picture_.width(), picture_.height());
 }
 
-void TOvImage::setControlVisible(bool on) {
+void ImageWidget::setControlVisible(bool on) {
     if (visible_ == on)
         return;
     visible_ = on;
@@ -76,12 +76,12 @@ void TOvImage::setControlVisible(bool on) {
     update();
 }
 
-void TOvImage::showInParent() {
+void ImageWidget::showInParent() {
     if (parentWidget())
         setVisible(visible_);
 }
 
-void TOvImage::setCursorId(std::int16_t id) {
+void ImageWidget::setCursorId(std::int16_t id) {
     cursorId_ = id;
     if (id < 0 && -id <= static_cast<int>(kCursorShapes.size()))
         setCursor(kCursorShapes[static_cast<std::size_t>(-id - 1)]);
@@ -89,7 +89,7 @@ void TOvImage::setCursorId(std::int16_t id) {
         unsetCursor();
 }
 
-void TOvImage::updateOpaqueStyle() {
+void ImageWidget::updateOpaqueStyle() {
     const Graphic* graphic = picture_.graphic().get();
     // Without a graphic, or where the graphic leaves part of the area uncovered, the area
     // must be erased before painting.
@@ -99,7 +99,7 @@ void TOvImage::updateOpaqueStyle() {
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
 }
 
-void TOvImage::RefreshPictureState() {
+void ImageWidget::RefreshPictureState() {
     if (loading_)
         return;
     if (autoSize_)
@@ -115,26 +115,26 @@ void TOvImage::RefreshPictureState() {
         update();
 }
 
-void TOvImage::CheckPaletteChange() {
+void ImageWidget::CheckPaletteChange() {
     Graphic* graphic = picture_.graphic().get();
     if (!isVisible() || loading_ || !graphic || !graphic->paletteChanged())
         return;
     graphic->markPaletteSeen();
 }
 
-void TOvImage::HandlePictureProgress(bool redrawNow) {
+void ImageWidget::HandlePictureProgress(bool redrawNow) {
     if (!redrawNow || !incrementalDisplay_)
         return;
     CheckPaletteChange();
     repaint();
 }
 
-void TOvImage::endLoading() {
+void ImageWidget::endLoading() {
     loading_ = false;
     RefreshPictureState();
 }
 
-void TOvImage::resizeEvent(QResizeEvent*) {
+void ImageWidget::resizeEvent(QResizeEvent*) {
     // A new size can uncover what the picture covered before.
     updateOpaqueStyle();
 }

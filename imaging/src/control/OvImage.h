@@ -12,11 +12,11 @@
 
 namespace ov {
 
-class TOvImage : public TOvCustomImage {
+class ImageWidget : public CustomImageWidget {
 public:
     // 105 × 105, FixedAspect on, the window colour as background; every change of the
     // picture runs RefreshPictureState.
-    explicit TOvImage(QWidget* parent = nullptr);
+    explicit ImageWidget(QWidget* parent = nullptr);
 
     // The placement flags: a put of the value already set does nothing, a change runs
     // RefreshPictureState.

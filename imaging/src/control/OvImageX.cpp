@@ -9,21 +9,21 @@ namespace ov {
 namespace {
 
 // Widgets exist only in a program with a QApplication; without one Qt would abort the host.
-TOvImage* NewImageWidget() {
+ImageWidget* NewImageWidget() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw EOvError("Cannot create the image control: the host application has no "
                        "QApplication, so it cannot have widgets");
-    return new TOvImage;
+    return new ImageWidget;
 }
 
 } // namespace
 
-TOvImageX::TOvImageX() : image_(NewImageWidget()) {
+ImageControl::ImageControl() : image_(NewImageWidget()) {
     image_->onClick = [this] { fire(OvImageXEventsDispId::OnClick); };
     image_->onDblClick = [this] { fire(OvImageXEventsDispId::OnDblClick); };
 }
 
-TOvImageX::~TOvImageX() {
+ImageControl::~ImageControl() {
     if (!image_)
         return; // its parent window destroyed it already
     image_->onClick = nullptr;
@@ -38,23 +38,23 @@ TOvImageX::~TOvImageX() {
     }
 }
 
-TOvImage& TOvImageX::image() {
+ImageWidget& ImageControl::image() {
     if (!image_)
         throw EOvError("The control's window has been destroyed");
     return *image_;
 }
 
-template <class T, class Read> HRESULT TOvImageX::read(T* target, Read&& read) {
+template <class T, class Read> HRESULT ImageControl::read(T* target, Read&& read) {
     if (!target)
         return E_POINTER;
     return guarded([&] { *target = read(image()); });
 }
 
-template <class Act> HRESULT TOvImageX::act(Act&& act) {
+template <class Act> HRESULT ImageControl::act(Act&& act) {
     return guarded([&] { act(image()); });
 }
 
-void TOvImageX::fire(DISPID event) {
+void ImageControl::fire(DISPID event) {
     // A sink may release the control's last reference while it handles the event.
     ComPtr<IOvImageX> keepAlive(this);
     events_.forEachSink<IDispatch>([event](IDispatch* sink) {
@@ -63,165 +63,165 @@ void TOvImageX::fire(DISPID event) {
     });
 }
 
-HRESULT TOvImageX::get_Center(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage& c) { return ToVariantBool(c.center()); });
+HRESULT ImageControl::get_Center(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget& c) { return ToVariantBool(c.center()); });
 }
-HRESULT TOvImageX::put_Center(VARIANT_BOOL value) {
-    return act([&](TOvImage& c) { c.setCenter(FromVariantBool(value)); });
-}
-
-HRESULT TOvImageX::get_IncrementalDisplay(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage& c) { return ToVariantBool(c.incrementalDisplay()); });
-}
-HRESULT TOvImageX::put_IncrementalDisplay(VARIANT_BOOL value) {
-    return act([&](TOvImage& c) { c.setIncrementalDisplay(FromVariantBool(value)); });
+HRESULT ImageControl::put_Center(VARIANT_BOOL value) {
+    return act([&](ImageWidget& c) { c.setCenter(FromVariantBool(value)); });
 }
 
-HRESULT TOvImageX::get_Picture(IPictureDisp** value) {
+HRESULT ImageControl::get_IncrementalDisplay(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget& c) { return ToVariantBool(c.incrementalDisplay()); });
+}
+HRESULT ImageControl::put_IncrementalDisplay(VARIANT_BOOL value) {
+    return act([&](ImageWidget& c) { c.setIncrementalDisplay(FromVariantBool(value)); });
+}
+
+HRESULT ImageControl::get_Picture(IPictureDisp** value) {
     if (value)
         *value = nullptr;
-    return read(value, [&](TOvImage& c) { return pictureSlot_.get(c.picture()).detach(); });
+    return read(value, [&](ImageWidget& c) { return pictureSlot_.get(c.picture()).detach(); });
 }
-HRESULT TOvImageX::put_Picture(IPictureDisp* value) {
-    return act([&](TOvImage& c) { pictureSlot_.put(c.picture(), value); });
-}
-
-HRESULT TOvImageX::get_StretchExpand(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage& c) { return ToVariantBool(c.stretchExpand()); });
-}
-HRESULT TOvImageX::put_StretchExpand(VARIANT_BOOL value) {
-    return act([&](TOvImage& c) { c.setStretchExpand(FromVariantBool(value)); });
+HRESULT ImageControl::put_Picture(IPictureDisp* value) {
+    return act([&](ImageWidget& c) { pictureSlot_.put(c.picture(), value); });
 }
 
-HRESULT TOvImageX::get_StretchShrink(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage& c) { return ToVariantBool(c.stretchShrink()); });
+HRESULT ImageControl::get_StretchExpand(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget& c) { return ToVariantBool(c.stretchExpand()); });
 }
-HRESULT TOvImageX::put_StretchShrink(VARIANT_BOOL value) {
-    return act([&](TOvImage& c) { c.setStretchShrink(FromVariantBool(value)); });
-}
-
-HRESULT TOvImageX::get_Transparent(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage& c) { return ToVariantBool(c.transparent()); });
-}
-HRESULT TOvImageX::put_Transparent(VARIANT_BOOL value) {
-    return act([&](TOvImage& c) { c.setTransparent(FromVariantBool(value)); });
+HRESULT ImageControl::put_StretchExpand(VARIANT_BOOL value) {
+    return act([&](ImageWidget& c) { c.setStretchExpand(FromVariantBool(value)); });
 }
 
-HRESULT TOvImageX::get_FixedAspect(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage& c) { return ToVariantBool(c.fixedAspect()); });
+HRESULT ImageControl::get_StretchShrink(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget& c) { return ToVariantBool(c.stretchShrink()); });
 }
-HRESULT TOvImageX::put_FixedAspect(VARIANT_BOOL value) {
-    return act([&](TOvImage& c) { c.setFixedAspect(FromVariantBool(value)); });
-}
-
-HRESULT TOvImageX::get_Color(OLE_COLOR* value) {
-    return read(value, [](TOvImage& c) { return c.color(); });
-}
-HRESULT TOvImageX::put_Color(OLE_COLOR value) {
-    return act([&](TOvImage& c) { c.setColor(value); });
+HRESULT ImageControl::put_StretchShrink(VARIANT_BOOL value) {
+    return act([&](ImageWidget& c) { c.setStretchShrink(FromVariantBool(value)); });
 }
 
-HRESULT TOvImageX::get_AutoSize(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage& c) { return ToVariantBool(c.autoSize()); });
+HRESULT ImageControl::get_Transparent(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget& c) { return ToVariantBool(c.transparent()); });
 }
-HRESULT TOvImageX::put_AutoSize(VARIANT_BOOL value) {
-    return act([&](TOvImage& c) { c.setAutoSize(FromVariantBool(value)); });
-}
-
-HRESULT TOvImageX::get_DragCursor(std::int16_t* value) {
-    return read(value, [](TOvImage& c) { return c.dragCursor; });
-}
-HRESULT TOvImageX::put_DragCursor(std::int16_t value) {
-    return act([&](TOvImage& c) { c.dragCursor = value; });
+HRESULT ImageControl::put_Transparent(VARIANT_BOOL value) {
+    return act([&](ImageWidget& c) { c.setTransparent(FromVariantBool(value)); });
 }
 
-HRESULT TOvImageX::get_DragMode(TxDragMode* value) {
-    return read(value, [](TOvImage& c) { return c.dragMode; });
+HRESULT ImageControl::get_FixedAspect(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget& c) { return ToVariantBool(c.fixedAspect()); });
 }
-HRESULT TOvImageX::put_DragMode(TxDragMode value) {
-    return act([&](TOvImage& c) { c.dragMode = value; });
-}
-
-HRESULT TOvImageX::get_Enabled(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage& c) { return ToVariantBool(c.controlEnabled()); });
-}
-HRESULT TOvImageX::put_Enabled(VARIANT_BOOL value) {
-    return act([&](TOvImage& c) { c.setEnabled(FromVariantBool(value)); });
+HRESULT ImageControl::put_FixedAspect(VARIANT_BOOL value) {
+    return act([&](ImageWidget& c) { c.setFixedAspect(FromVariantBool(value)); });
 }
 
-HRESULT TOvImageX::get_Visible(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage& c) { return ToVariantBool(c.controlVisible()); });
+HRESULT ImageControl::get_Color(OLE_COLOR* value) {
+    return read(value, [](ImageWidget& c) { return c.color(); });
 }
-HRESULT TOvImageX::put_Visible(VARIANT_BOOL value) {
-    return act([&](TOvImage& c) { c.setControlVisible(FromVariantBool(value)); });
+HRESULT ImageControl::put_Color(OLE_COLOR value) {
+    return act([&](ImageWidget& c) { c.setColor(value); });
 }
 
-HRESULT TOvImageX::get_DoubleBuffered(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage& c) { return ToVariantBool(c.doubleBuffered()); });
+HRESULT ImageControl::get_AutoSize(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget& c) { return ToVariantBool(c.autoSize()); });
 }
-HRESULT TOvImageX::put_DoubleBuffered(VARIANT_BOOL value) {
-    return act([&](TOvImage& c) { c.setDoubleBuffered(FromVariantBool(value)); });
+HRESULT ImageControl::put_AutoSize(VARIANT_BOOL value) {
+    return act([&](ImageWidget& c) { c.setAutoSize(FromVariantBool(value)); });
+}
+
+HRESULT ImageControl::get_DragCursor(std::int16_t* value) {
+    return read(value, [](ImageWidget& c) { return c.dragCursor; });
+}
+HRESULT ImageControl::put_DragCursor(std::int16_t value) {
+    return act([&](ImageWidget& c) { c.dragCursor = value; });
+}
+
+HRESULT ImageControl::get_DragMode(TxDragMode* value) {
+    return read(value, [](ImageWidget& c) { return c.dragMode; });
+}
+HRESULT ImageControl::put_DragMode(TxDragMode value) {
+    return act([&](ImageWidget& c) { c.dragMode = value; });
+}
+
+HRESULT ImageControl::get_Enabled(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget& c) { return ToVariantBool(c.controlEnabled()); });
+}
+HRESULT ImageControl::put_Enabled(VARIANT_BOOL value) {
+    return act([&](ImageWidget& c) { c.setEnabled(FromVariantBool(value)); });
+}
+
+HRESULT ImageControl::get_Visible(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget& c) { return ToVariantBool(c.controlVisible()); });
+}
+HRESULT ImageControl::put_Visible(VARIANT_BOOL value) {
+    return act([&](ImageWidget& c) { c.setControlVisible(FromVariantBool(value)); });
+}
+
+HRESULT ImageControl::get_DoubleBuffered(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget& c) { return ToVariantBool(c.doubleBuffered()); });
+}
+HRESULT ImageControl::put_DoubleBuffered(VARIANT_BOOL value) {
+    return act([&](ImageWidget& c) { c.setDoubleBuffered(FromVariantBool(value)); });
 }
 
 // The widget has no children to align or dock, no attached action and no right-to-left
 // reading: these members give the neutral answers.
-HRESULT TOvImageX::get_AlignDisabled(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage&) { return VARIANT_FALSE; });
+HRESULT ImageControl::get_AlignDisabled(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget&) { return VARIANT_FALSE; });
 }
-HRESULT TOvImageX::get_VisibleDockClientCount(std::int32_t* value) {
-    return read(value, [](TOvImage&) { return std::int32_t{0}; });
+HRESULT ImageControl::get_VisibleDockClientCount(std::int32_t* value) {
+    return read(value, [](ImageWidget&) { return std::int32_t{0}; });
 }
-HRESULT TOvImageX::DrawTextBiDiModeFlagsReadingOnly(std::int32_t* value) {
-    return read(value, [](TOvImage&) { return std::int32_t{0}; });
+HRESULT ImageControl::DrawTextBiDiModeFlagsReadingOnly(std::int32_t* value) {
+    return read(value, [](ImageWidget&) { return std::int32_t{0}; });
 }
-HRESULT TOvImageX::InitiateAction() {
-    return act([](TOvImage&) {});
+HRESULT ImageControl::InitiateAction() {
+    return act([](ImageWidget&) {});
 }
-HRESULT TOvImageX::IsRightToLeft(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage&) { return VARIANT_FALSE; });
+HRESULT ImageControl::IsRightToLeft(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget&) { return VARIANT_FALSE; });
 }
-HRESULT TOvImageX::UseRightToLeftReading(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage&) { return VARIANT_FALSE; });
+HRESULT ImageControl::UseRightToLeftReading(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget&) { return VARIANT_FALSE; });
 }
-HRESULT TOvImageX::UseRightToLeftScrollBar(VARIANT_BOOL* value) {
-    return read(value, [](TOvImage&) { return VARIANT_FALSE; });
-}
-
-HRESULT TOvImageX::get_Cursor(std::int16_t* value) {
-    return read(value, [](TOvImage& c) { return c.cursorId(); });
-}
-HRESULT TOvImageX::put_Cursor(std::int16_t value) {
-    return act([&](TOvImage& c) { c.setCursorId(value); });
+HRESULT ImageControl::UseRightToLeftScrollBar(VARIANT_BOOL* value) {
+    return read(value, [](ImageWidget&) { return VARIANT_FALSE; });
 }
 
-HRESULT TOvImageX::get_HelpType(TxHelpType* value) {
-    return read(value, [](TOvImage& c) { return c.helpType; });
+HRESULT ImageControl::get_Cursor(std::int16_t* value) {
+    return read(value, [](ImageWidget& c) { return c.cursorId(); });
 }
-HRESULT TOvImageX::put_HelpType(TxHelpType value) {
-    return act([&](TOvImage& c) { c.helpType = value; });
+HRESULT ImageControl::put_Cursor(std::int16_t value) {
+    return act([&](ImageWidget& c) { c.setCursorId(value); });
 }
 
-HRESULT TOvImageX::get_HelpKeyword(BSTR* value) {
+HRESULT ImageControl::get_HelpType(TxHelpType* value) {
+    return read(value, [](ImageWidget& c) { return c.helpType; });
+}
+HRESULT ImageControl::put_HelpType(TxHelpType value) {
+    return act([&](ImageWidget& c) { c.helpType = value; });
+}
+
+HRESULT ImageControl::get_HelpKeyword(BSTR* value) {
     if (value)
         *value = nullptr;
-    return read(value, [](TOvImage& c) {
+    return read(value, [](ImageWidget& c) {
         BSTR text = BstrFromLatin1(c.helpKeyword);
         if (!text)
             throw EOleError("Out of memory", E_OUTOFMEMORY);
         return text;
     });
 }
-HRESULT TOvImageX::put_HelpKeyword(BSTR value) {
-    return act([&](TOvImage& c) { c.helpKeyword = Latin1FromBstr(value); });
+HRESULT ImageControl::put_HelpKeyword(BSTR value) {
+    return act([&](ImageWidget& c) { c.helpKeyword = Latin1FromBstr(value); });
 }
 
 // Being a sub-component matters only to a form designer's streaming, which this control does
 // not take part in.
-HRESULT TOvImageX::SetSubComponent(VARIANT_BOOL) {
-    return act([](TOvImage&) {});
+HRESULT ImageControl::SetSubComponent(VARIANT_BOOL) {
+    return act([](ImageWidget&) {});
 }
 
-HRESULT TOvImageX::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
+HRESULT ImageControl::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
     if (!point)
         return E_POINTER;
     *point = nullptr;
@@ -232,22 +232,22 @@ HRESULT TOvImageX::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
     return S_OK;
 }
 
-HRESULT TOvImageX::SetParentWidget(void* parent) {
-    return act([&](TOvImage& c) {
+HRESULT ImageControl::SetParentWidget(void* parent) {
+    return act([&](ImageWidget& c) {
         c.setParent(static_cast<QWidget*>(parent));
         c.showInParent();
     });
 }
 
-HRESULT TOvImageX::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
+HRESULT ImageControl::SetBounds(std::int32_t left, std::int32_t top, std::int32_t width,
                              std::int32_t height) {
-    return act([&](TOvImage& c) { c.setGeometry(left, top, width, height); });
+    return act([&](ImageWidget& c) { c.setGeometry(left, top, width, height); });
 }
 
-HRESULT TOvImageX::GetWidget(void** widget) {
+HRESULT ImageControl::GetWidget(void** widget) {
     if (widget)
         *widget = nullptr;
-    return read(widget, [](TOvImage& c) { return static_cast<void*>(static_cast<QWidget*>(&c)); });
+    return read(widget, [](ImageWidget& c) { return static_cast<void*>(static_cast<QWidget*>(&c)); });
 }
 
 } // namespace ov

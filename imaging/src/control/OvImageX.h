@@ -1,6 +1,6 @@
 #pragma once
 
-// The image control as a COM class: IOvImageX over one TOvImage widget, its events through
+// The image control as a COM class: IOvImageX over one ImageWidget widget, its events through
 // one connection point, and IOvWidgetHost for placing the widget in the program's window.
 
 #include "core/ConnectionPoint.h"
@@ -16,26 +16,26 @@
 #include <cstdint>
 
 namespace ov {
-class TOvImageX;
+class ImageControl;
 }
 
 template <> std::span<const ov::com::DispMember<IOvImageX>> ov::com::DispatchMembers<IOvImageX>();
 
 namespace ov {
 
-class TOvImageX final
-    : public com::AutomationObject<TOvImageX, IOvImageX, IConnectionPointContainer, IOvWidgetHost> {
+class ImageControl final
+    : public com::AutomationObject<ImageControl, IOvImageX, IConnectionPointContainer, IOvWidgetHost> {
 public:
     static constexpr com::ClassInfo kClassInfo{&CLSID_OvImageX, ProgID_OvImageX, "OvImageX Control",
                                                &IOvImageX::iid};
 
     // Makes the widget (without a parent, hidden until SetParentWidget) and connects its
     // click and double click to OnClick and OnDblClick.
-    TOvImageX();
-    ~TOvImageX() override;
+    ImageControl();
+    ~ImageControl() override;
 
     // The widget; throws EOvError once its parent has destroyed it.
-    TOvImage& image();
+    ImageWidget& image();
 
     HRESULT get_Center(VARIANT_BOOL* value) override;
     HRESULT put_Center(VARIANT_BOOL value) override;
@@ -96,7 +96,7 @@ private:
     // One method call without arguments on every connected sink; the result is ignored.
     void fire(DISPID event);
 
-    QPointer<TOvImage> image_;
+    QPointer<ImageWidget> image_;
     OlePictureSlot pictureSlot_;
     com::ConnectionPoint events_{*this, DIID_IOvImageXEvents};
 };

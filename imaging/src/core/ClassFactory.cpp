@@ -4,7 +4,7 @@
 
 namespace ov::com {
 
-HRESULT TClassFactory::QueryInterface(REFIID riid, void** object) {
+HRESULT ClassFactory::QueryInterface(REFIID riid, void** object) {
     if (!object)
         return E_POINTER;
     if (riid == IUnknown::iid || riid == IClassFactory::iid) {
@@ -16,21 +16,21 @@ HRESULT TClassFactory::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG TClassFactory::AddRef() {
+ULONG ClassFactory::AddRef() {
     const ULONG refs = refs_.fetch_add(1, std::memory_order_relaxed) + 1;
     if (refs == 1)
         LockModule();
     return refs;
 }
 
-ULONG TClassFactory::Release() {
+ULONG ClassFactory::Release() {
     const ULONG refs = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (refs == 0)
         UnlockModule();
     return refs;
 }
 
-HRESULT TClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object) {
+HRESULT ClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** object) {
     if (!object)
         return E_POINTER;
     *object = nullptr;
@@ -39,7 +39,7 @@ HRESULT TClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** objec
     return create_(riid, object);
 }
 
-HRESULT TClassFactory::LockServer(bool lock) {
+HRESULT ClassFactory::LockServer(bool lock) {
     if (lock) {
         locks_.fetch_add(1, std::memory_order_relaxed);
         LockModule();
@@ -55,8 +55,8 @@ HRESULT TClassFactory::LockServer(bool lock) {
     return S_OK;
 }
 
-TClassFactory* FindClassFactory(REFCLSID clsid) {
-    for (TClassFactory& factory : ClassFactories())
+ClassFactory* FindClassFactory(REFCLSID clsid) {
+    for (ClassFactory& factory : ClassFactories())
         if (factory.info().clsid && *factory.info().clsid == clsid)
             return &factory;
     return nullptr;

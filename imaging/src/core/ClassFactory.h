@@ -33,13 +33,13 @@ template <class T> HRESULT CreateObject(REFIID riid, void** object) noexcept {
     }
 }
 
-class TClassFactory final : public IClassFactory {
+class ClassFactory final : public IClassFactory {
 public:
-    constexpr TClassFactory(const ClassInfo& info, CreateFunction create,
+    constexpr ClassFactory(const ClassInfo& info, CreateFunction create,
                             const ControlRegistration* control = nullptr)
         : info_(info), create_(create), control_(control) {}
-    TClassFactory(const TClassFactory&) = delete;
-    TClassFactory& operator=(const TClassFactory&) = delete;
+    ClassFactory(const ClassFactory&) = delete;
+    ClassFactory& operator=(const ClassFactory&) = delete;
 
     // A factory lives as long as the library; while a caller holds a reference to it the
     // library counts as locked, so it is not unloaded under the caller.
@@ -61,9 +61,9 @@ private:
     std::atomic<long> locks_{0};
 };
 
-std::span<TClassFactory> ClassFactories();
+std::span<ClassFactory> ClassFactories();
 
 // Null for a class the library does not serve.
-TClassFactory* FindClassFactory(REFCLSID clsid);
+ClassFactory* FindClassFactory(REFCLSID clsid);
 
 } // namespace ov::com

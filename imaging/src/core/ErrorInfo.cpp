@@ -8,9 +8,9 @@ namespace ov::com {
 
 namespace {
 
-class TErrorInfo final : public ComObject<TErrorInfo, IErrorInfo> {
+class ErrorRecord final : public ComObject<ErrorRecord, IErrorInfo> {
 public:
-    TErrorInfo(const std::string& description, const std::string& source, const IID& iid)
+    ErrorRecord(const std::string& description, const std::string& source, const IID& iid)
         : description_(description), source_(source), iid_(iid) {}
 
     HRESULT GetGUID(GUID* guid) override {
@@ -44,7 +44,7 @@ thread_local ComPtr<IErrorInfo> t_errorInfo;
 
 ComPtr<IErrorInfo> MakeErrorInfo(const std::string& description, const std::string& source,
                                  const IID& iid) {
-    return MakeObject<TErrorInfo>(description, source, iid);
+    return MakeObject<ErrorRecord>(description, source, iid);
 }
 
 void SetThreadErrorInfo(ComPtr<IErrorInfo> info) {

@@ -6,7 +6,7 @@
 
 namespace ov {
 
-template <class T> void TOleFont::change(T& field, const T& value, DISPID property) {
+template <class T> void FontObject::change(T& field, const T& value, DISPID property) {
     if (field == value)
         return;
     field = value;
@@ -14,7 +14,7 @@ template <class T> void TOleFont::change(T& field, const T& value, DISPID proper
         [property](IPropertyNotifySink* sink) { sink->OnChanged(property); });
 }
 
-void TOleFont::assign(const FontSpec& font) {
+void FontObject::assign(const FontSpec& font) {
     change(font_.name, font.name, FontDispId::Name);
     change(font_.size, font.size, FontDispId::Size);
     change(font_.bold, font.bold, FontDispId::Bold);
@@ -24,7 +24,7 @@ void TOleFont::assign(const FontSpec& font) {
     change(font_.charset, font.charset, FontDispId::Charset);
 }
 
-HRESULT TOleFont::get_Name(BSTR* name) {
+HRESULT FontObject::get_Name(BSTR* name) {
     if (!name)
         return E_POINTER;
     return guarded([&] {
@@ -33,50 +33,50 @@ HRESULT TOleFont::get_Name(BSTR* name) {
             throw EOleError("Out of memory", E_OUTOFMEMORY);
     });
 }
-HRESULT TOleFont::put_Name(BSTR name) {
+HRESULT FontObject::put_Name(BSTR name) {
     return guarded([&] { change(font_.name, Latin1FromBstr(name), FontDispId::Name); });
 }
-HRESULT TOleFont::get_Size(double* points) {
+HRESULT FontObject::get_Size(double* points) {
     return out(points, font_.size);
 }
-HRESULT TOleFont::put_Size(double points) {
+HRESULT FontObject::put_Size(double points) {
     return guarded([&] { change(font_.size, points, FontDispId::Size); });
 }
-HRESULT TOleFont::get_Bold(VARIANT_BOOL* bold) {
+HRESULT FontObject::get_Bold(VARIANT_BOOL* bold) {
     return out(bold, ToVariantBool(font_.bold));
 }
-HRESULT TOleFont::put_Bold(VARIANT_BOOL bold) {
+HRESULT FontObject::put_Bold(VARIANT_BOOL bold) {
     return guarded([&] { change(font_.bold, FromVariantBool(bold), FontDispId::Bold); });
 }
-HRESULT TOleFont::get_Italic(VARIANT_BOOL* italic) {
+HRESULT FontObject::get_Italic(VARIANT_BOOL* italic) {
     return out(italic, ToVariantBool(font_.italic));
 }
-HRESULT TOleFont::put_Italic(VARIANT_BOOL italic) {
+HRESULT FontObject::put_Italic(VARIANT_BOOL italic) {
     return guarded([&] { change(font_.italic, FromVariantBool(italic), FontDispId::Italic); });
 }
-HRESULT TOleFont::get_Underline(VARIANT_BOOL* underline) {
+HRESULT FontObject::get_Underline(VARIANT_BOOL* underline) {
     return out(underline, ToVariantBool(font_.underline));
 }
-HRESULT TOleFont::put_Underline(VARIANT_BOOL underline) {
+HRESULT FontObject::put_Underline(VARIANT_BOOL underline) {
     return guarded(
         [&] { change(font_.underline, FromVariantBool(underline), FontDispId::Underline); });
 }
-HRESULT TOleFont::get_Strikethrough(VARIANT_BOOL* strikethrough) {
+HRESULT FontObject::get_Strikethrough(VARIANT_BOOL* strikethrough) {
     return out(strikethrough, ToVariantBool(font_.strikeOut));
 }
-HRESULT TOleFont::put_Strikethrough(VARIANT_BOOL strikethrough) {
+HRESULT FontObject::put_Strikethrough(VARIANT_BOOL strikethrough) {
     return guarded([&] {
         change(font_.strikeOut, FromVariantBool(strikethrough), FontDispId::Strikethrough);
     });
 }
-HRESULT TOleFont::get_Charset(std::int16_t* charset) {
+HRESULT FontObject::get_Charset(std::int16_t* charset) {
     return out(charset, font_.charset);
 }
-HRESULT TOleFont::put_Charset(std::int16_t charset) {
+HRESULT FontObject::put_Charset(std::int16_t charset) {
     return guarded([&] { change(font_.charset, charset, FontDispId::Charset); });
 }
 
-HRESULT TOleFont::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
+HRESULT FontObject::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
     if (!point)
         return E_POINTER;
     *point = nullptr;

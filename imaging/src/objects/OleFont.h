@@ -12,20 +12,20 @@
 #include "OvAPI/OvAPI.h"
 
 namespace ov {
-class TOleFont;
+class FontObject;
 }
 
 template <> std::span<const ov::com::DispMember<IFontDisp>> ov::com::DispatchMembers<IFontDisp>();
 
 namespace ov {
 
-class TOleFont final
-    : public com::AutomationObject<TOleFont, IFontDisp, IConnectionPointContainer> {
+class FontObject final
+    : public com::AutomationObject<FontObject, IFontDisp, IConnectionPointContainer> {
 public:
     static constexpr com::ClassInfo kClassInfo{nullptr, "OvAPI.Font", "OLE font", &IFontDisp::iid};
 
     // Takes the face, size and style of font; an OLE font has no colour.
-    explicit TOleFont(const FontSpec& font) : font_(font) {}
+    explicit FontObject(const FontSpec& font) : font_(font) {}
 
     // Takes over the face, size and style of font, telling the connections of every
     // property that changed.

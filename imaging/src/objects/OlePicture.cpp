@@ -6,7 +6,7 @@
 
 namespace ov {
 
-HRESULT TOlePicture::get_Type(PICTYPE* type) {
+HRESULT PictureObject::get_Type(PICTYPE* type) {
     if (!graphic_)
         return out(type, PICTYPE_NONE);
     switch (graphic_->kind()) {
@@ -19,11 +19,11 @@ HRESULT TOlePicture::get_Type(PICTYPE* type) {
     }
 }
 
-HRESULT TOlePicture::get_Width(std::int32_t* width) {
+HRESULT PictureObject::get_Width(std::int32_t* width) {
     return out(width, graphic_ ? graphic_->width() : 0);
 }
 
-HRESULT TOlePicture::get_Height(std::int32_t* height) {
+HRESULT PictureObject::get_Height(std::int32_t* height) {
     return out(height, graphic_ ? graphic_->height() : 0);
 }
 
@@ -36,7 +36,7 @@ ComPtr<IPictureDisp> OlePictureSlot::get(const PictureHolder& holder) {
     if (auto* attached = dynamic_cast<const OlePictureGraphic*>(graphic.get()))
         return attached->picture();
     if (!picture_ || shown_ != graphic) {
-        picture_ = com::MakeObject<TOlePicture>(graphic);
+        picture_ = com::MakeObject<PictureObject>(graphic);
         shown_ = graphic;
     }
     return picture_;

@@ -28,13 +28,13 @@ std::span<const ov::com::DispMember<IPictureDisp>> ov::com::DispatchMembers<IPic
 
 namespace ov {
 
-class TOlePicture final
-    : public com::AutomationObject<TOlePicture, IPictureDisp, IOvPictureSource> {
+class PictureObject final
+    : public com::AutomationObject<PictureObject, IPictureDisp, IOvPictureSource> {
 public:
     static constexpr com::ClassInfo kClassInfo{nullptr, "OvAPI.Picture", "OLE picture",
                                                &IPictureDisp::iid};
 
-    explicit TOlePicture(GraphicPtr graphic) : graphic_(std::move(graphic)) {}
+    explicit PictureObject(GraphicPtr graphic) : graphic_(std::move(graphic)) {}
 
     // Device bitmaps and icons keep their kind; every other graphic counts as an enhanced
     // metafile, the form in which such pictures are handed over.

@@ -4,100 +4,100 @@
 
 namespace ov {
 
-TOvGraphicX::TOvGraphicX()
-    : source_(com::MakeObject<TOvRectX>()), dest_(com::MakeObject<TOvRectX>()),
-      textBox_(com::MakeObject<TOvTextX>()) {}
+GraphicObject::GraphicObject()
+    : source_(com::MakeObject<RectObject>()), dest_(com::MakeObject<RectObject>()),
+      textBox_(com::MakeObject<TextBoxObject>()) {}
 
-void TOvGraphicX::resetRectangles() {
+void GraphicObject::resetRectangles() {
     const Rect whole{0, 0, picture_.width(), picture_.height()};
     source_->rect() = whole;
     dest_->rect() = whole;
 }
 
-HRESULT TOvGraphicX::get_Filename(BSTR* value) {
+HRESULT GraphicObject::get_Filename(BSTR* value) {
     if (!value)
         return E_POINTER;
     *value = BstrFromLatin1(filename_);
     return *value ? S_OK : E_OUTOFMEMORY;
 }
-HRESULT TOvGraphicX::put_Filename(BSTR value) {
+HRESULT GraphicObject::put_Filename(BSTR value) {
     return guarded([&] { filename_ = Latin1FromBstr(value); });
 }
 
-HRESULT TOvGraphicX::Save() {
+HRESULT GraphicObject::Save() {
     return guarded([&] { SavePicture(picture_, filename_, saveType_, quality_); });
 }
 
-HRESULT TOvGraphicX::get_CompressionQuality(std::int32_t* value) {
+HRESULT GraphicObject::get_CompressionQuality(std::int32_t* value) {
     return out(value, quality_);
 }
-HRESULT TOvGraphicX::put_CompressionQuality(std::int32_t value) {
+HRESULT GraphicObject::put_CompressionQuality(std::int32_t value) {
     quality_ = value;
     return S_OK;
 }
-HRESULT TOvGraphicX::get_SaveType(TxOvImageType* value) {
+HRESULT GraphicObject::get_SaveType(TxOvImageType* value) {
     return out(value, saveType_);
 }
-HRESULT TOvGraphicX::put_SaveType(TxOvImageType value) {
+HRESULT GraphicObject::put_SaveType(TxOvImageType value) {
     saveType_ = value;
     return S_OK;
 }
 
-HRESULT TOvGraphicX::Load() {
+HRESULT GraphicObject::Load() {
     return guarded([&] {
         picture_.setGraphic(LoadGraphicFile(filename_));
         resetRectangles();
     });
 }
 
-HRESULT TOvGraphicX::get_IsLoaded(VARIANT_BOOL* value) {
+HRESULT GraphicObject::get_IsLoaded(VARIANT_BOOL* value) {
     return out(value, ToVariantBool(picture_.hasGraphic()));
 }
 
-HRESULT TOvGraphicX::Resize() {
+HRESULT GraphicObject::Resize() {
     return guarded([&] { ResizePicture(picture_, source_->rect(), dest_->rect()); });
 }
 
-HRESULT TOvGraphicX::get_Picture(IPictureDisp** value) {
+HRESULT GraphicObject::get_Picture(IPictureDisp** value) {
     if (!value)
         return E_POINTER;
     *value = nullptr;
     return guarded([&] { pictureSlot_.get(picture_).copyTo(value); });
 }
-HRESULT TOvGraphicX::put_Picture(IPictureDisp* value) {
+HRESULT GraphicObject::put_Picture(IPictureDisp* value) {
     return guarded([&] {
         pictureSlot_.put(picture_, value);
         resetRectangles();
     });
 }
 
-HRESULT TOvGraphicX::get_DestRect(IOvRectX** value) {
+HRESULT GraphicObject::get_DestRect(IOvRectX** value) {
     return ComPtr<IOvRectX>(dest_).copyTo(value);
 }
-HRESULT TOvGraphicX::put_DestRect(IOvRectX* value) {
+HRESULT GraphicObject::put_DestRect(IOvRectX* value) {
     if (!value)
         return E_POINTER;
     return guarded([&] { AssignThroughProperties(*dest_, *value); });
 }
-HRESULT TOvGraphicX::get_SourceRect(IOvRectX** value) {
+HRESULT GraphicObject::get_SourceRect(IOvRectX** value) {
     return ComPtr<IOvRectX>(source_).copyTo(value);
 }
-HRESULT TOvGraphicX::put_SourceRect(IOvRectX* value) {
+HRESULT GraphicObject::put_SourceRect(IOvRectX* value) {
     if (!value)
         return E_POINTER;
     return guarded([&] { AssignThroughProperties(*source_, *value); });
 }
 
-HRESULT TOvGraphicX::get_TextBox(IOvTextX** value) {
+HRESULT GraphicObject::get_TextBox(IOvTextX** value) {
     return ComPtr<IOvTextX>(textBox_).copyTo(value);
 }
 // The text layer stays the object's own; assigning another layer to it copies nothing, as
 // it always has, and callers rely on the put succeeding.
-HRESULT TOvGraphicX::put_TextBox(IOvTextX*) {
+HRESULT GraphicObject::put_TextBox(IOvTextX*) {
     return S_OK;
 }
 
-HRESULT TOvGraphicX::DrawTextBox() {
+HRESULT GraphicObject::DrawTextBox() {
     return guarded([&] { textBox_->draw(picture_); });
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 
 namespace ov {
-class TOvGraphicX;
+class GraphicObject;
 }
 
 template <>
@@ -23,13 +23,13 @@ namespace ov {
 
 // The picture object: one picture with a source and a destination rectangle and a text
 // layer, all three handed out by reference.
-class TOvGraphicX final : public com::AutomationObject<TOvGraphicX, IOvGraphicX> {
+class GraphicObject final : public com::AutomationObject<GraphicObject, IOvGraphicX> {
 public:
     // The class's description is the help string it has always carried.
     static constexpr com::ClassInfo kClassInfo{&CLSID_OvGraphicX, ProgID_OvGraphicX,
                                                "OvImageX Object", &IOvGraphicX::iid};
 
-    TOvGraphicX();
+    GraphicObject();
 
     PictureHolder& picture() { return picture_; }
 
@@ -59,9 +59,9 @@ private:
 
     PictureHolder picture_;
     OlePictureSlot pictureSlot_;
-    ComPtr<TOvRectX> source_;
-    ComPtr<TOvRectX> dest_;
-    ComPtr<TOvTextX> textBox_;
+    ComPtr<RectObject> source_;
+    ComPtr<RectObject> dest_;
+    ComPtr<TextBoxObject> textBox_;
     std::string filename_;
     std::int32_t quality_ = 0;
     TxOvImageType saveType_ = ovitBitmap;

@@ -16,45 +16,45 @@ std::int32_t Minus(std::int32_t a, std::int32_t b) {
 
 } // namespace
 
-HRESULT TOvRectX::get_Height(std::int32_t* value) {
+HRESULT RectObject::get_Height(std::int32_t* value) {
     return out(value, Minus(rect_.Bottom, rect_.Top));
 }
-HRESULT TOvRectX::put_Height(std::int32_t value) {
+HRESULT RectObject::put_Height(std::int32_t value) {
     rect_.Bottom = Plus(rect_.Top, value);
     return S_OK;
 }
-HRESULT TOvRectX::get_Width(std::int32_t* value) {
+HRESULT RectObject::get_Width(std::int32_t* value) {
     return out(value, Minus(rect_.Right, rect_.Left));
 }
-HRESULT TOvRectX::put_Width(std::int32_t value) {
+HRESULT RectObject::put_Width(std::int32_t value) {
     rect_.Right = Plus(rect_.Left, value);
     return S_OK;
 }
-HRESULT TOvRectX::get_Top(std::int32_t* value) {
+HRESULT RectObject::get_Top(std::int32_t* value) {
     return out(value, rect_.Top);
 }
-HRESULT TOvRectX::put_Top(std::int32_t value) {
+HRESULT RectObject::put_Top(std::int32_t value) {
     rect_.Top = value;
     return S_OK;
 }
-HRESULT TOvRectX::get_Left(std::int32_t* value) {
+HRESULT RectObject::get_Left(std::int32_t* value) {
     return out(value, rect_.Left);
 }
-HRESULT TOvRectX::put_Left(std::int32_t value) {
+HRESULT RectObject::put_Left(std::int32_t value) {
     rect_.Left = value;
     return S_OK;
 }
-HRESULT TOvRectX::get_Bottom(std::int32_t* value) {
+HRESULT RectObject::get_Bottom(std::int32_t* value) {
     return out(value, rect_.Bottom);
 }
-HRESULT TOvRectX::put_Bottom(std::int32_t value) {
+HRESULT RectObject::put_Bottom(std::int32_t value) {
     rect_.Bottom = value;
     return S_OK;
 }
-HRESULT TOvRectX::get_Right(std::int32_t* value) {
+HRESULT RectObject::get_Right(std::int32_t* value) {
     return out(value, rect_.Right);
 }
-HRESULT TOvRectX::put_Right(std::int32_t value) {
+HRESULT RectObject::put_Right(std::int32_t value) {
     rect_.Right = value;
     return S_OK;
 }

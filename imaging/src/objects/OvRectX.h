@@ -9,7 +9,7 @@
 #include <cstdint>
 
 namespace ov {
-class TOvRectX;
+class RectObject;
 }
 
 template <> std::span<const ov::com::DispMember<IOvRectX>> ov::com::DispatchMembers<IOvRectX>();
@@ -19,7 +19,7 @@ namespace ov {
 // A rectangle object. Width and height are derived; a Width or Height put moves Right or
 // Bottom, a Left or Top put moves only that edge. No value is checked: a negative width is
 // stored as it comes, and sums wrap around at 32 bits.
-class TOvRectX final : public com::AutomationObject<TOvRectX, IOvRectX> {
+class RectObject final : public com::AutomationObject<RectObject, IOvRectX> {
 public:
     static constexpr com::ClassInfo kClassInfo{&CLSID_OvRectX, ProgID_OvRectX, "OvRectX Object",
                                                &IOvRectX::iid};

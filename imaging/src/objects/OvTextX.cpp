@@ -10,9 +10,9 @@ namespace ov {
 
 // Tells its layer that a bound OLE font changed. The layer detaches it before it goes, so a
 // font that outlives the layer calls into nothing.
-class TOvTextX::FontSink final : public com::ComObject<FontSink, IPropertyNotifySink> {
+class TextBoxObject::FontSink final : public com::ComObject<FontSink, IPropertyNotifySink> {
 public:
-    explicit FontSink(TOvTextX* owner) : owner_(owner) {}
+    explicit FontSink(TextBoxObject* owner) : owner_(owner) {}
     void detach() { owner_ = nullptr; }
 
     HRESULT OnChanged(DISPID) override {
@@ -29,7 +29,7 @@ public:
     HRESULT OnRequestEdit(DISPID) override { return S_OK; }
 
 private:
-    TOvTextX* owner_;
+    TextBoxObject* owner_;
 };
 
 namespace {
@@ -49,25 +49,25 @@ std::string StoredColorText(Color color) {
     return text;
 }
 
-TOvTextX::TOvTextX() : box_(com::MakeObject<TOvRectX>()) {}
+TextBoxObject::TextBoxObject() : box_(com::MakeObject<RectObject>()) {}
 
-TOvTextX::~TOvTextX() {
+TextBoxObject::~TextBoxObject() {
     disconnect(own_);
     disconnect(source_);
 }
 
-TextLayer TOvTextX::layer() const {
+TextLayer TextBoxObject::layer() const {
     TextLayer result = layer_;
     result.box = box_->rect();
     return result;
 }
 
-void TOvTextX::draw(PictureHolder& picture) {
+void TextBoxObject::draw(PictureHolder& picture) {
     layer_.box = box_->rect();
     DrawTextLayer(picture, layer_, box_->rect());
 }
 
-void TOvTextX::connect(FontBinding& binding, IFontDisp* font) {
+void TextBoxObject::connect(FontBinding& binding, IFontDisp* font) {
     binding.font = ComPtr<IFontDisp>(font);
     // A font without notifications is copied once and never again.
     auto container = binding.font.query<IConnectionPointContainer>();
@@ -82,7 +82,7 @@ void TOvTextX::connect(FontBinding& binding, IFontDisp* font) {
     }
 }
 
-void TOvTextX::disconnect(FontBinding& binding) {
+void TextBoxObject::disconnect(FontBinding& binding) {
     if (binding.sink) {
         binding.sink->detach();
         binding.point->Unadvise(binding.cookie);
@@ -90,7 +90,7 @@ void TOvTextX::disconnect(FontBinding& binding) {
     binding = FontBinding{};
 }
 
-void TOvTextX::bindSource(IFontDisp* font) {
+void TextBoxObject::bindSource(IFontDisp* font) {
     if (font) {
         FontSpec taken = layer_.font;
         CopyOleFont(*font, taken);
@@ -102,7 +102,7 @@ void TOvTextX::bindSource(IFontDisp* font) {
     layerFontChanged();
 }
 
-void TOvTextX::fontChanged(const FontSink& sink) {
+void TextBoxObject::fontChanged(const FontSink& sink) {
     if (own_.sink.get() == &sink) {
         if (!updatingOwnFont_)
             CopyOleFont(*own_.font, layer_.font);
@@ -112,7 +112,7 @@ void TOvTextX::fontChanged(const FontSink& sink) {
     }
 }
 
-void TOvTextX::layerFontChanged() {
+void TextBoxObject::layerFontChanged() {
     if (!ownFont_)
         return;
     // The own font echoes every change back; the layer already has it.
@@ -124,75 +124,75 @@ void TOvTextX::layerFontChanged() {
     ownFont_->assign(layer_.font);
 }
 
-HRESULT TOvTextX::get_Text(BSTR* value) {
+HRESULT TextBoxObject::get_Text(BSTR* value) {
     return TextOut(layer_.text, value);
 }
-HRESULT TOvTextX::put_Text(BSTR value) {
+HRESULT TextBoxObject::put_Text(BSTR value) {
     return guarded([&] { layer_.text = Latin1FromBstr(value); });
 }
-HRESULT TOvTextX::get_Fill(VARIANT_BOOL* value) {
+HRESULT TextBoxObject::get_Fill(VARIANT_BOOL* value) {
     return out(value, ToVariantBool(layer_.fill));
 }
-HRESULT TOvTextX::put_Fill(VARIANT_BOOL value) {
+HRESULT TextBoxObject::put_Fill(VARIANT_BOOL value) {
     layer_.fill = FromVariantBool(value);
     return S_OK;
 }
-HRESULT TOvTextX::get_FillColor(std::int32_t* value) {
+HRESULT TextBoxObject::get_FillColor(std::int32_t* value) {
     return out(value, static_cast<std::int32_t>(layer_.fillColor));
 }
-HRESULT TOvTextX::put_FillColor(std::int32_t value) {
+HRESULT TextBoxObject::put_FillColor(std::int32_t value) {
     layer_.fillColor = static_cast<Color>(value);
     return S_OK;
 }
-HRESULT TOvTextX::get_Box(IOvRectX** value) {
+HRESULT TextBoxObject::get_Box(IOvRectX** value) {
     return ComPtr<IOvRectX>(box_).copyTo(value);
 }
-HRESULT TOvTextX::put_Box(IOvRectX* value) {
+HRESULT TextBoxObject::put_Box(IOvRectX* value) {
     if (!value)
         return E_POINTER;
     return guarded([&] { AssignThroughProperties(*box_, *value); });
 }
-HRESULT TOvTextX::get_FillColorString(BSTR* value) {
+HRESULT TextBoxObject::get_FillColorString(BSTR* value) {
     return TextOut(StoredColorText(layer_.fillColor), value);
 }
-HRESULT TOvTextX::put_FillColorString(BSTR value) {
+HRESULT TextBoxObject::put_FillColorString(BSTR value) {
     return guarded([&] { layer_.fillColor = ColorStringToColor(Latin1FromBstr(value)); });
 }
-HRESULT TOvTextX::get_Font(IFontDisp** value) {
+HRESULT TextBoxObject::get_Font(IFontDisp** value) {
     if (!value)
         return E_POINTER;
     *value = nullptr;
     return guarded([&] {
         if (!ownFont_) {
-            ownFont_ = com::MakeObject<TOleFont>(layer_.font);
+            ownFont_ = com::MakeObject<FontObject>(layer_.font);
             connect(own_, ownFont_.get());
         }
         ComPtr<IFontDisp>(ownFont_).copyTo(value);
     });
 }
-HRESULT TOvTextX::put_Font(IFontDisp* value) {
+HRESULT TextBoxObject::put_Font(IFontDisp* value) {
     return guarded([&] { bindSource(value); });
 }
-HRESULT TOvTextX::putref_Font(IFontDisp* value) {
+HRESULT TextBoxObject::putref_Font(IFontDisp* value) {
     return guarded([&] { bindSource(value); });
 }
-HRESULT TOvTextX::get_Color(std::int32_t* value) {
+HRESULT TextBoxObject::get_Color(std::int32_t* value) {
     return out(value, static_cast<std::int32_t>(layer_.font.color));
 }
-HRESULT TOvTextX::put_Color(std::int32_t value) {
+HRESULT TextBoxObject::put_Color(std::int32_t value) {
     layer_.font.color = static_cast<Color>(value);
     return S_OK;
 }
-HRESULT TOvTextX::get_ColorString(BSTR* value) {
+HRESULT TextBoxObject::get_ColorString(BSTR* value) {
     return TextOut(StoredColorText(layer_.font.color), value);
 }
-HRESULT TOvTextX::put_ColorString(BSTR value) {
+HRESULT TextBoxObject::put_ColorString(BSTR value) {
     return guarded([&] { layer_.font.color = ColorStringToColor(Latin1FromBstr(value)); });
 }
-HRESULT TOvTextX::get_Format(std::int32_t* value) {
+HRESULT TextBoxObject::get_Format(std::int32_t* value) {
     return out(value, layer_.format);
 }
-HRESULT TOvTextX::put_Format(std::int32_t value) {
+HRESULT TextBoxObject::put_Format(std::int32_t value) {
     layer_.format = value;
     return S_OK;
 }

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 namespace ov {
-class TOvTextX;
+class TextBoxObject;
 }
 
 template <> std::span<const ov::com::DispMember<IOvTextX>> ov::com::DispatchMembers<IOvTextX>();
@@ -21,13 +21,13 @@ namespace ov {
 // The text layer. Its box is an OvRectX object handed out by reference. Its font is bound
 // to OLE fonts: the one that Font get hands out follows the layer's font both ways, and a
 // font given by Font put or putref is copied into the layer now and whenever it changes.
-class TOvTextX final : public com::AutomationObject<TOvTextX, IOvTextX> {
+class TextBoxObject final : public com::AutomationObject<TextBoxObject, IOvTextX> {
 public:
     static constexpr com::ClassInfo kClassInfo{&CLSID_OvTextX, ProgID_OvTextX, "OvTextX Object",
                                                &IOvTextX::iid};
 
-    TOvTextX();
-    ~TOvTextX() override;
+    TextBoxObject();
+    ~TextBoxObject() override;
 
     // The layer as it is drawn; its box is the box object's rectangle.
     TextLayer layer() const;
@@ -72,8 +72,8 @@ private:
     void layerFontChanged();
 
     TextLayer layer_; // its box is kept in box_
-    ComPtr<TOvRectX> box_;
-    ComPtr<TOleFont> ownFont_;
+    ComPtr<RectObject> box_;
+    ComPtr<FontObject> ownFont_;
     FontBinding own_;
     FontBinding source_;
     bool updatingOwnFont_ = false;

@@ -109,7 +109,7 @@ VARIANT I4(std::int32_t value) {
 }
 
 TEST_F(Invoking, ProtocolErrorsAreReportedWithoutCallingTheMember) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     const std::vector<ProtocolCase> cases = {
         {"unknown member", 777, DISPATCH_PROPERTYGET, {}, {}, DISP_E_MEMBERNOTFOUND},
         {"put without the named argument",
@@ -158,7 +158,7 @@ TEST_F(Invoking, ProtocolErrorsAreReportedWithoutCallingTheMember) {
 }
 
 TEST_F(Invoking, ArgumentsAreConvertedOrRefusedWithTheirPosition) {
-    auto rect = MakeObject<ov::TOvRectX>();
+    auto rect = MakeObject<ov::RectObject>();
     ComVariant text(std::string_view("42"));
     EXPECT_EQ(DispatchPut(rect.get(), OvRectXDispId::Width, text), S_OK);
     std::int32_t width = 0;
@@ -174,13 +174,13 @@ TEST_F(Invoking, ArgumentsAreConvertedOrRefusedWithTheirPosition) {
     EXPECT_EQ(width, 42);
 
     // An object where a number is expected, and a number where an object is.
-    auto text2 = MakeObject<ov::TOvTextX>();
+    auto text2 = MakeObject<ov::TextBoxObject>();
     ComVariant object(static_cast<IDispatch*>(rect.get()));
     EXPECT_EQ(DispatchPut(text2.get(), OvTextXDispId::Format, object), DISP_E_TYPEMISMATCH);
     EXPECT_EQ(DispatchPut(text2.get(), OvTextXDispId::Box, ComVariant(5)), DISP_E_TYPEMISMATCH);
     // An object of the wrong interface.
     ComVariant textObject(static_cast<IDispatch*>(text2.get()));
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     EXPECT_EQ(DispatchPut(graphic.get(), OvGraphicXDispId::DestRect, textObject),
               DISP_E_TYPEMISMATCH);
 }
@@ -188,7 +188,7 @@ TEST_F(Invoking, ArgumentsAreConvertedOrRefusedWithTheirPosition) {
 TEST_F(Invoking, PropertyReadAsMethodOrGetAndResultsDroppedSafely) {
     const long before = ov::com::ObjectCount();
     {
-        auto graphic = MakeObject<ov::TOvGraphicX>();
+        auto graphic = MakeObject<ov::GraphicObject>();
         graphic->put_Filename(Bstr("name.bmp").get());
         ComVariant result;
         // Clients that cannot tell a property from a method ask with both flags.
@@ -250,7 +250,7 @@ TEST_F(Invoking, EveryMemberShapeConverts) {
 }
 
 TEST_F(Invoking, TypeInformationIsNotServedAndInterfacesMustBeNull) {
-    auto rect = MakeObject<ov::TOvRectX>();
+    auto rect = MakeObject<ov::RectObject>();
     std::uint32_t count = 7;
     EXPECT_EQ(rect->GetTypeInfoCount(&count), S_OK);
     EXPECT_EQ(count, 0u);
@@ -269,7 +269,7 @@ TEST_F(Invoking, TypeInformationIsNotServedAndInterfacesMustBeNull) {
 // ---- QueryInterface ----
 
 TEST(QueryInterface, IdentityDefaultDispatchAndErrorSupport) {
-    auto text = MakeObject<ov::TOvTextX>();
+    auto text = MakeObject<ov::TextBoxObject>();
     ComPtr<IUnknown> fromText, fromDispatch;
     ComPtr<IDispatch> dispatch;
     ASSERT_EQ(text->QueryInterface(IUnknown::iid, fromText.putVoid()), S_OK);
@@ -292,7 +292,7 @@ TEST(QueryInterface, IdentityDefaultDispatchAndErrorSupport) {
 
 TEST(QueryInterface, ReferencesCountUpAndDown) {
     const long before = ov::com::ObjectCount();
-    IOvRectX* rect = MakeObject<ov::TOvRectX>().detach();
+    IOvRectX* rect = MakeObject<ov::RectObject>().detach();
     EXPECT_EQ(ov::com::ObjectCount(), before + 1);
     EXPECT_EQ(rect->AddRef(), 2u);
     EXPECT_EQ(rect->Release(), 1u);

@@ -27,7 +27,7 @@ protected:
     void TearDown() override { EXPECT_TRUE(ov::com::CanUnloadModule()); }
 
     ComPtr<IClassFactory> factoryOf(const CLSID& clsid) {
-        ov::com::TClassFactory* factory = FindClassFactory(clsid);
+        ov::com::ClassFactory* factory = FindClassFactory(clsid);
         EXPECT_NE(factory, nullptr);
         ComPtr<IClassFactory> result;
         if (factory)
@@ -134,7 +134,7 @@ public:
 class ConnectionPoints : public Factories {};
 
 TEST_F(ConnectionPoints, AdviseFireAndUnadvise) {
-    auto font = ov::com::MakeObject<ov::TOleFont>(ov::FontSpec{});
+    auto font = ov::com::MakeObject<ov::FontObject>(ov::FontSpec{});
     ComPtr<IConnectionPoint> point;
     ASSERT_EQ(font->FindConnectionPoint(IPropertyNotifySink::iid, point.put()), S_OK);
     IID iid{};
@@ -167,7 +167,7 @@ TEST_F(ConnectionPoints, AdviseFireAndUnadvise) {
 }
 
 TEST_F(ConnectionPoints, RefuseSinksWithoutTheInterfaceAndUnknownPoints) {
-    auto font = ov::com::MakeObject<ov::TOleFont>(ov::FontSpec{});
+    auto font = ov::com::MakeObject<ov::FontObject>(ov::FontSpec{});
     ComPtr<IConnectionPoint> point;
     EXPECT_EQ(font->FindConnectionPoint(DIID_IOvImageXEvents, point.put()), CONNECT_E_NOCONNECTION);
     ASSERT_EQ(font->FindConnectionPoint(IPropertyNotifySink::iid, point.put()), S_OK);
@@ -180,7 +180,7 @@ TEST_F(ConnectionPoints, RefuseSinksWithoutTheInterfaceAndUnknownPoints) {
 TEST_F(ConnectionPoints, APointKeepsItsContainerAlive) {
     ComPtr<IConnectionPoint> point;
     {
-        auto font = ov::com::MakeObject<ov::TOleFont>(ov::FontSpec{});
+        auto font = ov::com::MakeObject<ov::FontObject>(ov::FontSpec{});
         font->FindConnectionPoint(IPropertyNotifySink::iid, point.put());
     }
     EXPECT_EQ(ov::com::ObjectCount(), 1);

@@ -73,7 +73,7 @@ TEST_F(Registration, ControlsGetTheirExtraEntries) {
     static constexpr ov::com::ClassInfo kControl{&CLSID_OvImageX, ProgID_OvImageX,
                                                  "OvImageX Control", &IOvImageX::iid};
     static constexpr ov::com::ControlRegistration kExtras{131473, 1, "Properties"};
-    static ov::com::TClassFactory control(kControl, &ov::com::CreateObject<ov::TOvRectX>, &kExtras);
+    static ov::com::ClassFactory control(kControl, &ov::com::CreateObject<ov::RectObject>, &kExtras);
     std::vector<ov::com::RegistryKey> keys =
         ov::com::LibraryRegistryKeys(std::span(&control, 1), kLibrary);
     auto find = [&](const std::string& suffix) -> const ov::com::RegistryKey* {

@@ -30,7 +30,7 @@ namespace ovtest {
 inline ComPtr<IPictureDisp> SolidPicture(int width, int height, QColor colour) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
-    return ov::com::MakeObject<ov::TOlePicture>(ov::MakeBitmapGraphic(std::move(image)));
+    return ov::com::MakeObject<ov::PictureObject>(ov::MakeBitmapGraphic(std::move(image)));
 }
 
 // A picture of four quadrants in four colours, to see where its parts land when scaled.
@@ -43,7 +43,7 @@ inline ComPtr<IPictureDisp> QuadrantPicture(int width, int height) {
     painter.fillRect(0, h, w, height - h, Qt::blue);
     painter.fillRect(w, h, width - w, height - h, Qt::yellow);
     painter.end();
-    return ov::com::MakeObject<ov::TOlePicture>(ov::MakeBitmapGraphic(std::move(image)));
+    return ov::com::MakeObject<ov::PictureObject>(ov::MakeBitmapGraphic(std::move(image)));
 }
 
 // An IOvImageXEvents sink: counts the events by DISPID and can run a step on each.
@@ -100,10 +100,10 @@ protected:
 // Every object made during a test must be released by its end.
 class ControlTest : public ComObjectTest {
 protected:
-    static ComPtr<ov::TOvImageX> NewControl() { return ov::com::MakeObject<ov::TOvImageX>(); }
+    static ComPtr<ov::ImageControl> NewControl() { return ov::com::MakeObject<ov::ImageControl>(); }
 
     // Places the control in a shown window of its own and waits until it can paint.
-    void host(ov::TOvImageX& control, int left, int top, int width, int height) {
+    void host(ov::ImageControl& control, int left, int top, int width, int height) {
         window_ = std::make_unique<QWidget>();
         window_->resize(400, 300);
         ASSERT_EQ(control.SetParentWidget(window_.get()), S_OK);

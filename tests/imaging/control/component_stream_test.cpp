@@ -255,7 +255,7 @@ TEST_F(ComponentStream, PropertiesTheStreamLacksKeepTheirValues) {
     EXPECT_EQ(value, VARIANT_TRUE);
 }
 
-// A stream of a TOvImage with the given properties (each its name and value bytes).
+// A stream of a ImageWidget with the given properties (each its name and value bytes).
 QByteArray StreamWith(const std::string& properties, const std::string& end = Bytes({0, 0})) {
     return QByteArray::fromStdString("TPF0" + Bytes({8}) + "TOvImage" + Bytes({0}) + properties +
                                      end);

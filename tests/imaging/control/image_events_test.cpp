@@ -32,7 +32,7 @@ protected:
     }
     QWidget* widget() { return &control_->image(); }
 
-    ComPtr<ov::TOvImageX> control_;
+    ComPtr<ov::ImageControl> control_;
     ComPtr<IConnectionPoint> point_;
     ComPtr<EventSink> sink_;
 };
@@ -126,7 +126,7 @@ TEST_F(ImageEvents, TheConnectionPointTakesOnlyEventSinks) {
     EXPECT_EQ(control_->FindConnectionPoint(IPropertyNotifySink::iid, other.put()),
               CONNECT_E_NOCONNECTION);
     EXPECT_EQ(other.get(), nullptr);
-    auto notASink = ov::com::MakeObject<ov::TOlePicture>(nullptr);
+    auto notASink = ov::com::MakeObject<ov::PictureObject>(nullptr);
     std::uint32_t cookie = 7;
     EXPECT_EQ(point_->Advise(static_cast<IPictureDisp*>(notASink.get()), &cookie),
               CONNECT_E_CANNOTCONNECT);

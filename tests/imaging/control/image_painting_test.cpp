@@ -104,7 +104,7 @@ TEST_F(ImagePainting, AFlagPutOfTheSameValueDoesNotRepaintAChangeDoes) {
 TEST_F(ImagePainting, ProgressPaintsAtOnceOnlyWithIncrementalDisplay) {
     auto control = NewControl();
     host(*control, 0, 0, 50, 50);
-    ov::TOvImage& image = control->image();
+    ov::ImageWidget& image = control->image();
     PaintCounter paints(&image);
     image.HandlePictureProgress(true);
     EXPECT_EQ(paints.paints, 0);
@@ -149,7 +149,7 @@ TEST_F(ImagePainting, AutoSizeTakesThePictureSizeAndKeepsItForAnEmptyPicture) {
     ASSERT_EQ(control->put_Picture(picture.get()), S_OK);
     EXPECT_EQ(control->image().geometry(), QRect(7, 9, 320, 240));
 
-    auto empty = ov::com::MakeObject<ov::TOlePicture>(nullptr);
+    auto empty = ov::com::MakeObject<ov::PictureObject>(nullptr);
     ASSERT_EQ(control->put_Picture(empty.get()), S_OK);
     EXPECT_EQ(control->image().size(), QSize(320, 240));
     ASSERT_EQ(control->put_Picture(nullptr), S_OK);
@@ -242,7 +242,7 @@ protected:
         control_ = nullptr;
         ImagePainting::TearDown();
     }
-    ComPtr<ov::TOvImageX> control_;
+    ComPtr<ov::ImageControl> control_;
 };
 
 TEST_F(ApplicationControl, AFourByThreeFrameFillsTheControl) {
@@ -309,7 +309,7 @@ TEST_F(ImagePainting, DoubleBufferedPaintsTheSame) {
 
 class ProbeGraphic final : public ov::Graphic {
 public:
-    ProbeGraphic(const ov::TOvCustomImage& control, bool fail) : control_(control), fail_(fail) {}
+    ProbeGraphic(const ov::CustomImageWidget& control, bool fail) : control_(control), fail_(fail) {}
     ov::GraphicKind kind() const override { return ov::GraphicKind::Bitmap; }
     int width() const override { return 20; }
     int height() const override { return 20; }
@@ -324,14 +324,14 @@ public:
     mutable bool sawDrawing = false;
 
 private:
-    const ov::TOvCustomImage& control_;
+    const ov::CustomImageWidget& control_;
     bool fail_;
 };
 
 TEST_F(ImagePainting, DrawingIsOnWhilePaintingAndRestoredAfterAFailure) {
     auto control = NewControl();
     ASSERT_EQ(control->put_Color(0x0000FF), S_OK);
-    ov::TOvImage& image = control->image();
+    ov::ImageWidget& image = control->image();
     for (bool fail : {false, true}) {
         SCOPED_TRACE(fail ? "failing graphic" : "graphic");
         auto graphic = std::make_shared<ProbeGraphic>(image, fail);

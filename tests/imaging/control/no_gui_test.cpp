@@ -13,7 +13,7 @@
 namespace {
 
 TEST(NoGuiHost, CreatingTheControlFailsWithARecord) {
-    ov::com::TClassFactory* factory = ov::com::FindClassFactory(CLSID_OvImageX);
+    ov::com::ClassFactory* factory = ov::com::FindClassFactory(CLSID_OvImageX);
     ASSERT_NE(factory, nullptr);
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(factory->CreateInstance(nullptr, IOvImageX::iid, &object), E_UNEXPECTED);

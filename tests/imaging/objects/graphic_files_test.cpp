@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(GraphicFiles, LoadReadsTheFileAndResetsBothRectangles) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     dest(*graphic)->put_Left(5); // anything set before is replaced
     ASSERT_EQ(load(*graphic, writeBitmap("frame.BMP", 640, 480)), S_OK) << TakeRecord().description;
     VARIANT_BOOL loaded = VARIANT_FALSE;
@@ -75,7 +75,7 @@ TEST_F(GraphicFiles, LoadReadsTheFileAndResetsBothRectangles) {
 }
 
 TEST_F(GraphicFiles, AFailedLoadKeepsTheOldPictureAndSaysWhy) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     ASSERT_EQ(load(*graphic, writeBitmap("frame.bmp", 64, 48)), S_OK);
     ComPtr<IPictureDisp> before;
     graphic->get_Picture(before.put());
@@ -96,7 +96,7 @@ TEST_F(GraphicFiles, AFailedLoadKeepsTheOldPictureAndSaysWhy) {
 }
 
 TEST_F(GraphicFiles, ResizeMakesTheDestinationSizeAndKeepsEarlierPictures) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     ASSERT_EQ(load(*graphic, writeBitmap("frame.bmp", 640, 480)), S_OK);
     ComPtr<IPictureDisp> full;
     graphic->get_Picture(full.put());
@@ -126,7 +126,7 @@ TEST_F(GraphicFiles, ResizeMakesTheDestinationSizeAndKeepsEarlierPictures) {
 }
 
 TEST_F(GraphicFiles, ResizeAndDrawWithoutAPictureFail) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     EXPECT_EQ(graphic->Resize(), E_UNEXPECTED);
     EXPECT_EQ(TakeRecord().description, "No graphic to resize!");
     EXPECT_EQ(graphic->DrawTextBox(), E_UNEXPECTED);
@@ -134,7 +134,7 @@ TEST_F(GraphicFiles, ResizeAndDrawWithoutAPictureFail) {
 }
 
 TEST_F(GraphicFiles, SaveWritesBitmapsAndJpegs) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     ASSERT_EQ(load(*graphic, writeBitmap("frame.bmp", 80, 60)), S_OK);
 
     const std::string bitmap = dir_.filePath("copy.bmp").toStdString();
@@ -155,7 +155,7 @@ TEST_F(GraphicFiles, SaveWritesBitmapsAndJpegs) {
 }
 
 TEST_F(GraphicFiles, SaveToAnUnwritablePlaceFails) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     ASSERT_EQ(load(*graphic, writeBitmap("frame.bmp", 8, 8)), S_OK);
     graphic->put_Filename(Bstr(dir_.filePath("no/such/folder/x.bmp").toStdString()).get());
     EXPECT_EQ(graphic->Save(), E_UNEXPECTED);
@@ -165,7 +165,7 @@ TEST_F(GraphicFiles, SaveToAnUnwritablePlaceFails) {
 }
 
 TEST_F(GraphicFiles, DrawTextBoxFillsTheBoxOfTheTextLayer) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     ASSERT_EQ(load(*graphic, writeBitmap("frame.bmp", 100, 80)), S_OK);
     ComPtr<IOvTextX> text;
     graphic->get_TextBox(text.put());
@@ -186,7 +186,7 @@ TEST_F(GraphicFiles, DrawTextBoxFillsTheBoxOfTheTextLayer) {
 }
 
 TEST_F(GraphicFiles, MeasuringWritesTheNeededBoxAndLeavesThePicture) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     ASSERT_EQ(load(*graphic, writeBitmap("frame.bmp", 200, 100)), S_OK);
     ComPtr<IPictureDisp> before;
     graphic->get_Picture(before.put());

@@ -40,7 +40,7 @@ ComPtr<IPictureDisp> PictureOf(IOvGraphicX& graphic) {
 class GraphicObject : public ObjectTest {};
 
 TEST_F(GraphicObject, StartsEmpty) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     VARIANT_BOOL loaded = VARIANT_TRUE;
     TxOvImageType saveType = ovitJpeg;
     std::int32_t quality = -1;
@@ -58,7 +58,7 @@ TEST_F(GraphicObject, StartsEmpty) {
 }
 
 TEST_F(GraphicObject, DestRectIsHandedOutByReference) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     ComPtr<IOvRectX> first = DestOf(*graphic);
     ASSERT_EQ(first->put_Width(320), S_OK);
     ComPtr<IOvRectX> second = DestOf(*graphic);
@@ -70,7 +70,7 @@ TEST_F(GraphicObject, DestRectIsHandedOutByReference) {
 }
 
 TEST_F(GraphicObject, TextBoxIsTheSameObjectOnEveryGet) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     ComPtr<IOvTextX> first, second;
     graphic->get_TextBox(first.put());
     graphic->get_TextBox(second.put());
@@ -78,11 +78,11 @@ TEST_F(GraphicObject, TextBoxIsTheSameObjectOnEveryGet) {
 }
 
 TEST_F(GraphicObject, TextBoxPutSucceedsAndCopiesNothing) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     ComPtr<IOvTextX> own;
     graphic->get_TextBox(own.put());
     own->put_Text(Bstr("own").get());
-    auto other = MakeObject<ov::TOvTextX>();
+    auto other = MakeObject<ov::TextBoxObject>();
     other->put_Text(Bstr("other").get());
     EXPECT_EQ(graphic->put_TextBox(other.get()), S_OK);
     ComPtr<IOvTextX> after;
@@ -94,10 +94,10 @@ TEST_F(GraphicObject, TextBoxPutSucceedsAndCopiesNothing) {
 }
 
 TEST_F(GraphicObject, RectanglePutsCopyThroughTheProperties) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     DestOf(*graphic)->put_Left(10);
     DestOf(*graphic)->put_Top(20);
-    auto given = MakeObject<ov::TOvRectX>();
+    auto given = MakeObject<ov::RectObject>();
     given->rect() = {1, 2, 51, 102};
     ASSERT_EQ(graphic->put_DestRect(given.get()), S_OK);
     EXPECT_EQ(RectOf(DestOf(*graphic).get()), (ov::Rect{1, 2, 60, 120}));
@@ -111,7 +111,7 @@ TEST_F(GraphicObject, InnerObjectsOutliveTheirOwnerWhileHeld) {
     ComPtr<IOvRectX> dest;
     ComPtr<IOvTextX> text;
     {
-        auto graphic = MakeObject<ov::TOvGraphicX>();
+        auto graphic = MakeObject<ov::GraphicObject>();
         dest = DestOf(*graphic);
         graphic->get_TextBox(text.put());
         dest->put_Width(77);
@@ -132,7 +132,7 @@ TEST_F(GraphicObject, InnerObjectsOutliveTheirOwnerWhileHeld) {
 class PictureExchange : public ObjectTest {};
 
 TEST_F(PictureExchange, GetReturnsTheSamePictureUntilThePictureChanges) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     graphic->picture().setGraphic(MakeTestGraphic(640, 480));
     ComPtr<IPictureDisp> first = PictureOf(*graphic);
     EXPECT_EQ(PictureOf(*graphic).get(), first.get());
@@ -156,12 +156,12 @@ TEST_F(PictureExchange, GetReturnsTheSamePictureUntilThePictureChanges) {
 }
 
 TEST_F(PictureExchange, PutSharesTheGraphicAndGetReturnsThePicturePut) {
-    auto frame = MakeObject<ov::TOvGraphicX>();
+    auto frame = MakeObject<ov::GraphicObject>();
     frame->picture().setGraphic(MakeTestGraphic(160, 120));
     const ov::GraphicPtr original = frame->picture().graphic();
     ComPtr<IPictureDisp> picture = PictureOf(*frame);
 
-    auto shown = MakeObject<ov::TOvGraphicX>();
+    auto shown = MakeObject<ov::GraphicObject>();
     shown->picture().setGraphic(MakeTestGraphic(10, 10));
     ASSERT_EQ(shown->put_Picture(picture.get()), S_OK);
 
@@ -180,33 +180,33 @@ TEST_F(PictureExchange, PutSharesTheGraphicAndGetReturnsThePicturePut) {
 }
 
 TEST_F(PictureExchange, TransparencyOfTheShownPictureStaysWithTheReceiver) {
-    auto frame = MakeObject<ov::TOvGraphicX>();
+    auto frame = MakeObject<ov::GraphicObject>();
     frame->picture().setGraphic(MakeTestGraphic(16, 16));
-    auto shown = MakeObject<ov::TOvGraphicX>();
+    auto shown = MakeObject<ov::GraphicObject>();
     ASSERT_EQ(shown->put_Picture(PictureOf(*frame).get()), S_OK);
     shown->picture().graphic()->setTransparent(true);
     EXPECT_FALSE(frame->picture().graphic()->transparent());
 }
 
 TEST_F(PictureExchange, LateBoundPutFromOneObjectToAnother) {
-    auto frame = MakeObject<ov::TOvGraphicX>();
+    auto frame = MakeObject<ov::GraphicObject>();
     frame->picture().setGraphic(MakeTestGraphic(64, 48));
     ComVariant picture;
     ASSERT_EQ(DispatchGet(frame.get(), OvGraphicXDispId::Picture, picture.put()), S_OK);
-    auto shown = MakeObject<ov::TOvGraphicX>();
+    auto shown = MakeObject<ov::GraphicObject>();
     ASSERT_EQ(DispatchPut(shown.get(), OvGraphicXDispId::Picture, picture), S_OK);
     EXPECT_EQ(Identity(PictureOf(*shown).get()), Identity(picture.pdispVal));
 }
 
 TEST_F(PictureExchange, EmptyPicturesAndNullEmptyTheReceiver) {
-    auto empty = MakeObject<ov::TOvGraphicX>();
+    auto empty = MakeObject<ov::GraphicObject>();
     ComPtr<IPictureDisp> nothing = PictureOf(*empty);
     PICTYPE type = PICTYPE_BITMAP;
     nothing->get_Type(&type);
     EXPECT_EQ(type, PICTYPE_NONE);
     EXPECT_EQ(PictureOf(*empty).get(), nothing.get());
 
-    auto shown = MakeObject<ov::TOvGraphicX>();
+    auto shown = MakeObject<ov::GraphicObject>();
     shown->picture().setGraphic(MakeTestGraphic(30, 20));
     ASSERT_EQ(shown->put_Picture(nothing.get()), S_OK);
     EXPECT_FALSE(shown->picture().hasGraphic());
@@ -236,7 +236,7 @@ public:
 };
 
 TEST_F(PictureExchange, AForeignPictureIsRefusedAndNothingChanges) {
-    auto shown = MakeObject<ov::TOvGraphicX>();
+    auto shown = MakeObject<ov::GraphicObject>();
     shown->picture().setGraphic(MakeTestGraphic(30, 20));
     const ov::GraphicPtr before = shown->picture().graphic();
     ComPtr<IPictureDisp> beforePicture = PictureOf(*shown);
@@ -255,7 +255,7 @@ TEST_F(PictureExchange, PicturesOutliveTheirObjects) {
     const long before = ov::com::ObjectCount();
     ComPtr<IPictureDisp> picture;
     {
-        auto frame = MakeObject<ov::TOvGraphicX>();
+        auto frame = MakeObject<ov::GraphicObject>();
         frame->picture().setGraphic(MakeTestGraphic(12, 34));
         picture = PictureOf(*frame);
     }

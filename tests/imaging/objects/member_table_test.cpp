@@ -121,15 +121,15 @@ template <class I> void ExpectNamesResolve(IDispatch* object) {
 class MemberNames : public ObjectTest {};
 
 TEST_F(MemberNames, ResolveInAnyCaseAndRejectUnknownNames) {
-    ExpectNamesResolve<IOvRectX>(MakeObject<ov::TOvRectX>().get());
-    ExpectNamesResolve<IOvTextX>(MakeObject<ov::TOvTextX>().get());
-    ExpectNamesResolve<IOvGraphicX>(MakeObject<ov::TOvGraphicX>().get());
-    ExpectNamesResolve<IFontDisp>(MakeObject<ov::TOleFont>(ov::FontSpec{}).get());
-    ExpectNamesResolve<IPictureDisp>(MakeObject<ov::TOlePicture>(nullptr).get());
+    ExpectNamesResolve<IOvRectX>(MakeObject<ov::RectObject>().get());
+    ExpectNamesResolve<IOvTextX>(MakeObject<ov::TextBoxObject>().get());
+    ExpectNamesResolve<IOvGraphicX>(MakeObject<ov::GraphicObject>().get());
+    ExpectNamesResolve<IFontDisp>(MakeObject<ov::FontObject>(ov::FontSpec{}).get());
+    ExpectNamesResolve<IPictureDisp>(MakeObject<ov::PictureObject>(nullptr).get());
 }
 
 TEST_F(MemberNames, ExtraParameterNamesAreUnknown) {
-    auto rect = MakeObject<ov::TOvRectX>();
+    auto rect = MakeObject<ov::RectObject>();
     Bstr member("Width"), parameter("Value");
     OLECHAR* names[] = {member.get(), parameter.get()};
     DISPID ids[2] = {0, 0};
@@ -299,7 +299,7 @@ TEST_F(LateBinding, RectXValuesAgree) {
                              [put, sample](I* o) { return (o->*put)(sample); },
                              GetInt(get)};
     };
-    ExpectLateAgreesWithEarly<I>([] { return MakeObject<ov::TOvRectX>(); },
+    ExpectLateAgreesWithEarly<I>([] { return MakeObject<ov::RectObject>(); },
                                  {probe("Height", 1, &I::put_Height, &I::get_Height, 17),
                                   probe("Width", 2, &I::put_Width, &I::get_Width, -23),
                                   probe("Top", 3, &I::put_Top, &I::get_Top, 31),
@@ -311,7 +311,7 @@ TEST_F(LateBinding, RectXValuesAgree) {
 TEST_F(LateBinding, TextXValuesAgree) {
     using I = IOvTextX;
     ExpectLateAgreesWithEarly<I>(
-        [] { return MakeObject<ov::TOvTextX>(); },
+        [] { return MakeObject<ov::TextBoxObject>(); },
         {
             {"Text", 4, ComVariant(std::string_view("Caf\xe9\r\nline")), "BSTR:Caf\xe9\r\nline",
              PutText(&I::put_Text, "Caf\xe9\r\nline"), GetText(&I::get_Text)},
@@ -334,7 +334,7 @@ TEST_F(LateBinding, TextXValuesAgree) {
 TEST_F(LateBinding, GraphicXValuesAgree) {
     using I = IOvGraphicX;
     ExpectLateAgreesWithEarly<I>(
-        [] { return MakeObject<ov::TOvGraphicX>(); },
+        [] { return MakeObject<ov::GraphicObject>(); },
         {
             {"Filename", 3, ComVariant(std::string_view("/tmp/frame.bmp")), "BSTR:/tmp/frame.bmp",
              PutText(&I::put_Filename, "/tmp/frame.bmp"), GetText(&I::get_Filename)},
@@ -351,7 +351,7 @@ TEST_F(LateBinding, GraphicXValuesAgree) {
 TEST_F(LateBinding, OleFontValuesAgree) {
     using I = IFontDisp;
     ExpectLateAgreesWithEarly<I>(
-        [] { return MakeObject<ov::TOleFont>(ov::FontSpec{}); },
+        [] { return MakeObject<ov::FontObject>(ov::FontSpec{}); },
         {
             {"Name", 0, ComVariant(std::string_view("DejaVu Sans")), "BSTR:DejaVu Sans",
              PutText(&I::put_Name, "DejaVu Sans"), GetText(&I::get_Name)},
@@ -377,7 +377,7 @@ TEST_F(LateBinding, OleFontValuesAgree) {
 
 // The inner objects come back as the same object whichever way they are asked for.
 TEST_F(LateBinding, InnerObjectsAreTheSameEarlyAndLate) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     struct Inner {
         DISPID id;
         HRESULT (IOvGraphicX::*get)(IOvRectX**);
@@ -421,10 +421,10 @@ TEST_F(LateBinding, GraphicXMethodsAgree) {
           MethodProbe{"DrawTextBox", 2, &IOvGraphicX::DrawTextBox}}) {
         SCOPED_TRACE(method.name);
         // A fresh object has no picture and no file name.
-        auto early = MakeObject<ov::TOvGraphicX>();
+        auto early = MakeObject<ov::GraphicObject>();
         const HRESULT earlyResult = (early.get()->*method.call)();
         const Record earlyRecord = TakeRecord();
-        auto late = MakeObject<ov::TOvGraphicX>();
+        auto late = MakeObject<ov::GraphicObject>();
         const HRESULT lateResult = DispatchCall(late.get(), method.id);
         const Record lateRecord = TakeRecord();
         EXPECT_EQ(lateResult, earlyResult);
@@ -434,7 +434,7 @@ TEST_F(LateBinding, GraphicXMethodsAgree) {
 }
 
 TEST_F(LateBinding, IsLoadedAndPictureReadLate) {
-    auto graphic = MakeObject<ov::TOvGraphicX>();
+    auto graphic = MakeObject<ov::GraphicObject>();
     ComVariant loaded;
     ASSERT_EQ(DispatchGet(graphic.get(), 10, loaded.put()), S_OK);
     EXPECT_EQ(Show(loaded), "BOOL:0");

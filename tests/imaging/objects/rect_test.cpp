@@ -68,7 +68,7 @@ TEST_F(RectPutOrder, EachPutMovesOnlyItsOwnEdge) {
     };
     for (const PutOrderCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto rect = MakeObject<ov::TOvRectX>();
+        auto rect = MakeObject<ov::RectObject>();
         for (const Step& step : c.steps)
             ASSERT_EQ(step(*rect), S_OK);
         EXPECT_EQ(rect->rect(), c.expected);
@@ -81,7 +81,7 @@ TEST_F(RectPutOrder, EachPutMovesOnlyItsOwnEdge) {
 }
 
 TEST_F(RectPutOrder, NullOutParameterIsRefused) {
-    auto rect = MakeObject<ov::TOvRectX>();
+    auto rect = MakeObject<ov::RectObject>();
     EXPECT_EQ(rect->get_Width(nullptr), E_POINTER);
 }
 
@@ -103,8 +103,8 @@ TEST_F(RectAssignment, CopiesThroughThePropertyRules) {
     };
     for (const AssignCase& c : cases) {
         SCOPED_TRACE(c.name);
-        auto target = MakeObject<ov::TOvRectX>();
-        auto given = MakeObject<ov::TOvRectX>();
+        auto target = MakeObject<ov::RectObject>();
+        auto given = MakeObject<ov::RectObject>();
         target->rect() = c.target;
         given->rect() = c.given;
         ov::AssignThroughProperties(*target, *given);

@@ -30,7 +30,7 @@ TEST_F(TextColors, StringsAreWrittenRgbAndReadInStoredOrder) {
     };
     for (const ColorCase& c : cases) {
         SCOPED_TRACE(c.written);
-        auto text = MakeObject<ov::TOvTextX>();
+        auto text = MakeObject<ov::TextBoxObject>();
         ASSERT_EQ(text->put_ColorString(Bstr(c.written).get()), S_OK);
         ASSERT_EQ(text->put_FillColorString(Bstr(c.written).get()), S_OK);
         std::int32_t color = 0, fill = 0;
@@ -47,7 +47,7 @@ TEST_F(TextColors, StringsAreWrittenRgbAndReadInStoredOrder) {
 }
 
 TEST_F(TextColors, SystemColoursReadAsEightDigits) {
-    auto text = MakeObject<ov::TOvTextX>();
+    auto text = MakeObject<ov::TextBoxObject>();
     Bstr colorText;
     ASSERT_EQ(text->get_ColorString(colorText.put()), S_OK);
     EXPECT_EQ(colorText.latin1(), "80000008"); // the default: the window text colour
@@ -56,7 +56,7 @@ TEST_F(TextColors, SystemColoursReadAsEightDigits) {
 TEST_F(TextColors, InvalidStringFailsWithRecordAndKeepsTheColour) {
     for (const char* bad : {"#FF0000", "ff80g0"}) {
         SCOPED_TRACE(bad);
-        auto text = MakeObject<ov::TOvTextX>();
+        auto text = MakeObject<ov::TextBoxObject>();
         text->put_Color(0x112233);
         text->put_FillColor(0x445566);
         EXPECT_EQ(text->put_ColorString(Bstr(bad).get()), E_UNEXPECTED);
@@ -78,7 +78,7 @@ TEST_F(TextColors, InvalidStringFailsWithRecordAndKeepsTheColour) {
 }
 
 TEST_F(TextColors, LateBoundFailureFillsExceptionInfo) {
-    auto text = MakeObject<ov::TOvTextX>();
+    auto text = MakeObject<ov::TextBoxObject>();
     ComVariant bad(std::string_view("#FF0000"));
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params{&bad, &named, 1, 1};
@@ -102,7 +102,7 @@ TEST_F(TextColors, LateBoundFailureFillsExceptionInfo) {
 class TextBox : public ObjectTest {};
 
 TEST_F(TextBox, IsTheSameObjectAndChangesActOnTheLayer) {
-    auto text = MakeObject<ov::TOvTextX>();
+    auto text = MakeObject<ov::TextBoxObject>();
     ComPtr<IOvRectX> first, second;
     ASSERT_EQ(text->get_Box(first.put()), S_OK);
     ASSERT_EQ(text->get_Box(second.put()), S_OK);
@@ -115,8 +115,8 @@ TEST_F(TextBox, IsTheSameObjectAndChangesActOnTheLayer) {
 }
 
 TEST_F(TextBox, PutCopiesValuesAndNullIsRefused) {
-    auto text = MakeObject<ov::TOvTextX>();
-    auto given = MakeObject<ov::TOvRectX>();
+    auto text = MakeObject<ov::TextBoxObject>();
+    auto given = MakeObject<ov::RectObject>();
     given->rect() = {0, 0, 200, 50};
     ASSERT_EQ(text->put_Box(given.get()), S_OK);
     EXPECT_EQ(text->layer().box, (ov::Rect{0, 0, 200, 50}));
@@ -129,7 +129,7 @@ TEST_F(TextBox, OutlivesItsLayerWhileHeld) {
     const long before = ov::com::ObjectCount();
     ComPtr<IOvRectX> box;
     {
-        auto text = MakeObject<ov::TOvTextX>();
+        auto text = MakeObject<ov::TextBoxObject>();
         text->get_Box(box.put());
     }
     EXPECT_EQ(ov::com::ObjectCount(), before + 1);
@@ -142,14 +142,14 @@ TEST_F(TextBox, OutlivesItsLayerWhileHeld) {
 
 class TextFont : public ObjectTest {};
 
-ComPtr<IFontDisp> FontOf(ov::TOvTextX& text) {
+ComPtr<IFontDisp> FontOf(ov::TextBoxObject& text) {
     ComPtr<IFontDisp> font;
     EXPECT_EQ(text.get_Font(font.put()), S_OK);
     return font;
 }
 
 TEST_F(TextFont, LateBoundSizeAndBoldReachTheLayer) {
-    auto text = MakeObject<ov::TOvTextX>();
+    auto text = MakeObject<ov::TextBoxObject>();
     ComPtr<IFontDisp> font = FontOf(*text);
     ASSERT_EQ(DispatchPut(font.get(), FontDispId::Size, ComVariant(20)), S_OK);
     ASSERT_EQ(DispatchPut(font.get(), FontDispId::Bold, ComVariant(VARIANT_TRUE)), S_OK);
@@ -170,12 +170,12 @@ TEST_F(TextFont, LateBoundSizeAndBoldReachTheLayer) {
 }
 
 TEST_F(TextFont, LaterGetsReturnTheSameFont) {
-    auto text = MakeObject<ov::TOvTextX>();
+    auto text = MakeObject<ov::TextBoxObject>();
     EXPECT_EQ(FontOf(*text).get(), FontOf(*text).get());
 }
 
 TEST_F(TextFont, StartsAsTheLayersFont) {
-    auto text = MakeObject<ov::TOvTextX>();
+    auto text = MakeObject<ov::TextBoxObject>();
     ComPtr<IFontDisp> font = FontOf(*text);
     Bstr name;
     double size = 0;
@@ -185,16 +185,16 @@ TEST_F(TextFont, StartsAsTheLayersFont) {
     EXPECT_EQ(size, 8.0);
 }
 
-ComPtr<ov::TOleFont> MakeFont(const char* name, double size, bool bold) {
+ComPtr<ov::FontObject> MakeFont(const char* name, double size, bool bold) {
     ov::FontSpec spec;
     spec.name = name;
     spec.size = size;
     spec.bold = bold;
-    return MakeObject<ov::TOleFont>(spec);
+    return MakeObject<ov::FontObject>(spec);
 }
 
 TEST_F(TextFont, PutrefCopiesNowAndFollowsLaterChanges) {
-    auto text = MakeObject<ov::TOvTextX>();
+    auto text = MakeObject<ov::TextBoxObject>();
     text->put_Color(0x0000FF);
     ComPtr<IFontDisp> own = FontOf(*text);
     auto given = MakeFont("DejaVu Serif", 10.6, false);
@@ -226,7 +226,7 @@ TEST_F(TextFont, PutrefCopiesNowAndFollowsLaterChanges) {
 }
 
 TEST_F(TextFont, PutBindsLikePutrefAndANewFontReplacesTheOld) {
-    auto text = MakeObject<ov::TOvTextX>();
+    auto text = MakeObject<ov::TextBoxObject>();
     auto first = MakeFont("First", 9, false);
     auto second = MakeFont("Second", 14, true);
     ASSERT_EQ(text->put_Font(first.get()), S_OK);
@@ -244,7 +244,7 @@ TEST_F(TextFont, FontsOutliveTheLayerAndStopCallingIt) {
     ComPtr<IFontDisp> own;
     auto given = MakeFont("Given", 12, false);
     {
-        auto text = MakeObject<ov::TOvTextX>();
+        auto text = MakeObject<ov::TextBoxObject>();
         own = FontOf(*text);
         text->putref_Font(given.get());
     }
@@ -287,7 +287,7 @@ public:
 };
 
 TEST_F(TextFont, AFontWithoutNotificationsIsCopiedOnce) {
-    auto text = MakeObject<ov::TOvTextX>();
+    auto text = MakeObject<ov::TextBoxObject>();
     auto plain = MakeObject<PlainFont>();
     ASSERT_EQ(text->putref_Font(plain.get()), S_OK);
     EXPECT_EQ(text->layer().font.name, "Plain");
@@ -296,7 +296,7 @@ TEST_F(TextFont, AFontWithoutNotificationsIsCopiedOnce) {
 }
 
 TEST_F(TextFont, AnUnreadableFontFailsWithItsOwnResultAndChangesNothing) {
-    auto text = MakeObject<ov::TOvTextX>();
+    auto text = MakeObject<ov::TextBoxObject>();
     auto plain = MakeObject<PlainFont>();
     const HRESULT accessDenied = MakeHResult(0x80070005u);
     plain->failSize = accessDenied;
