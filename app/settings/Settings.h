@@ -24,8 +24,8 @@ struct Settings {
     std::optional<int> windowLeft;
 
     // Broadcast panel.
-    int broadcastTo = -1; // position in the destination list: 0 own page, 1 community page
-    QString caption;      // drawn on every picture
+    int broadcastTo = -1;   // position in the destination list: 0 own page, 1 community page
+    QString caption;        // drawn on every picture
     QString welcomeMessage; // plain text that the pages show as HTML
 
     // Video settings.

@@ -64,10 +64,6 @@ template <CheckState Settings::*M> Key Check(const char* key) {
             }};
 }
 
-QString NumberText(double value) {
-    return QString::number(value, 'g', 15);
-}
-
 bool ReadNumber(const QString& text, double& value) {
     bool ok = false;
     const double number = text.trimmed().toDouble(&ok);
@@ -83,7 +79,9 @@ const std::array<Key, 23> kKeys{{
     Text<&Settings::caption>("Form1.txtVidCaption"),
     Index<&Settings::source>("Form1.cmboSource"),
     {QLatin1StringView("Form1.txtBroadcastRate"),
-     [](const Settings& s) { return s.broadcastRate_s ? NumberText(*s.broadcastRate_s) : QString(); },
+     [](const Settings& s) {
+         return s.broadcastRate_s ? SettingNumberText(*s.broadcastRate_s) : QString();
+     },
      [](Settings& s, const QString& v) {
          double seconds = 0;
          if (!ReadNumber(v, seconds))
@@ -92,7 +90,7 @@ const std::array<Key, 23> kKeys{{
          return true;
      }},
     {QLatin1StringView("Form1.txtTimeLapseFrames"),
-     [](const Settings& s) { return NumberText(s.timeLapseFrames); },
+     [](const Settings& s) { return SettingNumberText(s.timeLapseFrames); },
      [](Settings& s, const QString& v) { return ReadNumber(v, s.timeLapseFrames); }},
     Text<&Settings::serverUrl>("Form1.txtServerURL"),
     Text<&Settings::viewPassword>("Form1.txtViewPassword"),
@@ -186,6 +184,10 @@ void ApplyLine(Settings& settings, const QString& key, const QString& value) {
 }
 
 } // namespace
+
+QString SettingNumberText(double value) {
+    return QString::number(value, 'g', 15);
+}
 
 QString SettingsFilePath(const SettingsFiles& files) {
     const QString separator = files.folder.endsWith(u'/') ? QString() : QStringLiteral("/");

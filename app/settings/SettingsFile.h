@@ -28,6 +28,10 @@ struct SettingsFiles {
 QString SettingsFilePath(const SettingsFiles& files);
 QString WelcomeMessageFilePath(const SettingsFiles& files);
 
+// A number as the settings file writes it: the shortest text that reads back the same ("1",
+// "0.5", "7.5").
+QString SettingNumberText(double value);
+
 // The stored keys, in the order the file lists them.
 QStringList SettingsKeys();
 

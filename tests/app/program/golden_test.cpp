@@ -77,7 +77,8 @@ QByteArray Exchange(quint16 port, const QByteArray& request) {
 QByteArray Normalized(const QByteArray& text, quint16 port) {
     static const QRegularExpression expires(QStringLiteral("expires=[^;\r\n]*"));
     const QString portText = QString::number(port);
-    const QRegularExpression url(QStringLiteral("http://[^/:\r\n]*:") + portText + QStringLiteral("\\b"));
+    const QRegularExpression url(QStringLiteral("http://[^/:\r\n]*:") + portText +
+                                 QStringLiteral("\\b"));
     const QRegularExpression number(QStringLiteral("\\b") + portText + QStringLiteral("\\b"));
     return QString::fromLatin1(text)
         .replace(expires, QStringLiteral("expires=*"))
