@@ -106,4 +106,10 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     SyncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
 }
 
+void RenameOver(const QString& from, const QString& to) {
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        Fail(QStringLiteral("Cannot replace"), to, errno);
+    SyncFolder(QFile::encodeName(QFileInfo(to).absolutePath()));
+}
+
 } // namespace ov

@@ -13,4 +13,8 @@ namespace ov {
 // then leaves the old file untouched and no temporary file behind.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
+// Renames `from` over `to` and makes the rename durable. Throws std::runtime_error (naming the
+// files and the cause) when the rename fails.
+void RenameOver(const QString& from, const QString& to);
+
 } // namespace ov

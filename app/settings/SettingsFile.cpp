@@ -3,10 +3,13 @@
 #include "settings/AtomicFile.h"
 #include "settings/RtfText.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 namespace ov {
 namespace {
@@ -234,7 +237,54 @@ Settings DecodeSettings(const QByteArray& text, Settings base, qsizetype* lineCo
     return base;
 }
 
+namespace {
+
+// A save is made in two steps so that the two files always belong to the same save: both are
+// written completely under their pending names (the side file first), and the settings file's
+// pending name appearing commits the save; then both are renamed over the old files. A save
+// cut short before its commit leaves the old files as they were; one cut short after it is
+// finished by the next reader.
+const QLatin1StringView kPending(".new");
+
+// Renames the pending files of a committed save over the old ones.
+void FinishCommittedSave(const SettingsFiles& files) {
+    const QString settings = SettingsFilePath(files);
+    const QString side = WelcomeMessageFilePath(files);
+    if (QFile::exists(side + kPending))
+        RenameOver(side + kPending, side);
+    RenameOver(settings + kPending, settings);
+}
+
+// What a killed save leaves: the temporary files of WriteFileAtomically (name + ".XXXXXX"), and
+// a pending side file without a pending settings file.
+void RemoveLeftovers(const SettingsFiles& files) {
+    QDir folder(files.folder);
+    for (const QString& path : {SettingsFilePath(files), WelcomeMessageFilePath(files)}) {
+        const QString name = QFileInfo(path).fileName();
+        for (const QString& pattern :
+             {name + QLatin1String(".??????"), name + kPending + QLatin1String(".??????")})
+            for (const QString& leftover : folder.entryList({pattern}, QDir::Files | QDir::Hidden))
+                folder.remove(leftover);
+    }
+    QFile::remove(WelcomeMessageFilePath(files) + kPending);
+}
+
+} // namespace
+
+void FinishInterruptedSave(const SettingsFiles& files) {
+    if (QFile::exists(SettingsFilePath(files) + kPending)) {
+        try {
+            FinishCommittedSave(files);
+        } catch (const std::exception& e) {
+            qWarning("The settings of the last save could not be put in place: %s", e.what());
+            return;
+        }
+    }
+    RemoveLeftovers(files);
+}
+
 Settings ReadSettings(const SettingsFiles& files, const Settings& base) {
+    FinishInterruptedSave(files);
     QFile file(SettingsFilePath(files));
     if (!file.open(QIODevice::ReadOnly))
         return base;
@@ -249,8 +299,16 @@ Settings ReadSettings(const SettingsFiles& files, const Settings& base) {
 }
 
 void WriteSettings(const SettingsFiles& files, const Settings& settings) {
-    WriteFileAtomically(SettingsFilePath(files), EncodeSettings(settings));
-    WriteFileAtomically(WelcomeMessageFilePath(files), RtfFromPlainText(settings.welcomeMessage));
+    const QString settingsPath = SettingsFilePath(files);
+    const QString sidePath = WelcomeMessageFilePath(files);
+    try {
+        WriteFileAtomically(sidePath + kPending, RtfFromPlainText(settings.welcomeMessage));
+        WriteFileAtomically(settingsPath + kPending, EncodeSettings(settings));
+    } catch (...) {
+        QFile::remove(sidePath + kPending);
+        throw;
+    }
+    FinishCommittedSave(files);
 }
 
 } // namespace ov

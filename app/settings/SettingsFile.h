@@ -45,13 +45,20 @@ QByteArray EncodeSettings(const Settings& settings);
 // `lineCount` receives the number of lines, empty ones included.
 Settings DecodeSettings(const QByteArray& text, Settings base, qsizetype* lineCount = nullptr);
 
-// Reads both files over `base`. A missing settings file changes nothing; so does an empty one,
-// which means that nothing was ever saved: only then is the side file ignored too. Never fails.
+// Completes a save that was cut short after it was committed, and removes what an unfinished
+// one left behind, so that the two files on disk belong to one save. Never fails (a completion
+// that fails is logged and left for the next time).
+void FinishInterruptedSave(const SettingsFiles& files);
+
+// Reads both files over `base`, after FinishInterruptedSave. A missing settings file changes
+// nothing; so does an empty one, which means that nothing was ever saved: only then is the side
+// file ignored too. Never fails.
 Settings ReadSettings(const SettingsFiles& files, const Settings& base);
 
-// Writes both files, each replaced whole or not at all, readable by the owner only. Throws
-// std::runtime_error naming the file and the cause; a failed save leaves the old files as they
-// were.
+// Writes both files, readable by the owner only, so that a reader (after
+// FinishInterruptedSave) finds both from this save or both from the one before, never one of
+// each, even when the program is killed part-way. Throws std::runtime_error naming the file and
+// the cause; a save that fails before its commit leaves the old files as they were.
 void WriteSettings(const SettingsFiles& files, const Settings& settings);
 
 } // namespace ov

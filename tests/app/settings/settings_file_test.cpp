@@ -5,12 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -307,6 +310,36 @@ TEST_F(SettingsFile, PlainTextSideFileIsAccepted) {
     WriteAll(WelcomePath(), "<h1>Hello</h1>\r\nfrom a text editor {really}\r\n");
     EXPECT_EQ(ov::ReadSettings(files, StartUp()).welcomeMessage,
               "<h1>Hello</h1>\nfrom a text editor {really}\n");
+}
+
+// A save killed at any moment: the next reader finds both files from one save and nothing else
+// in the folder.
+TEST_F(SettingsFile, SaveKilledAtAnyMomentLeavesOnePairAndNoLeftovers) {
+    Settings first;
+    first.caption = first.welcomeMessage = QStringLiteral("save 0");
+    ov::WriteSettings(files, first);
+    const QStringList pair{"Orvanta WebCam.ini", "Orvanta WebCam_txtWebCamWelcomeMessage.ini"};
+
+    std::mt19937 random(20261213);
+    int interrupted = 0;
+    for (int round = 0; round < 40; ++round) {
+        QProcess saver;
+        saver.start(QStringLiteral(OV_SETTINGS_SAVE_LOOP), {dir.path()});
+        ASSERT_TRUE(saver.waitForStarted(5000));
+        QThread::usleep(std::uniform_int_distribution<int>(0, 30000)(random));
+        saver.kill();
+        ASSERT_TRUE(saver.waitForFinished(5000));
+        if (QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name) != pair)
+            ++interrupted;
+
+        const Settings read = ov::ReadSettings(files, Settings{});
+        EXPECT_TRUE(read.caption.startsWith(QStringLiteral("save "))) << round;
+        EXPECT_EQ(read.caption, read.welcomeMessage) << "round " << round;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), pair)
+            << "round " << round;
+    }
+    // The kills did land in the middle of saves, where the leftovers come from.
+    EXPECT_GT(interrupted, 0);
 }
 
 } // namespace
