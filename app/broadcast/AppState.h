@@ -34,8 +34,6 @@ struct AppState {
     // Pages of the built-in web server.
     QString AppletFrames;
     QString HTMLCopyright;
-    bool ServerRunning = false;
-    QString Socks; // highest index of the loaded connection sockets, as decimal text
 
     // Community site.
     QString WebRootURL;

@@ -1,7 +1,6 @@
 #include "publishing/SharingActions.h"
 
 #include "broadcast/Actions.h"
-#include "broadcast/AppState.h"
 #include "net/UrlCodec.h"
 
 #include <QDesktopServices>
@@ -42,7 +41,7 @@ SharingActions::SharingActions(const Views& views, UrlOpener& opener)
 
 void SharingActions::ViewPage() {
     const QString url = views_.txtServerURL->text();
-    if (url.isEmpty() || !views_.state.ServerRunning) {
+    if (url.isEmpty() || !views_.serverRunning()) {
         views_.messages.ShowMsgWindow(QStringLiteral("Cannot View WebCam Page Because:"),
                                       kServerNotRunning);
         return;

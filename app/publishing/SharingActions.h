@@ -8,7 +8,7 @@
 // Usage by the main window:
 //
 //     sharing_ = std::make_unique<ov::SharingActions>(
-//         ov::SharingActions::Views{state, messageSink, txtServerURL, txtViewPassword,
+//         ov::SharingActions::Views{serverRunning, messageSink, txtServerURL, txtViewPassword,
 //                                   programFolder + "/WebRoot"},
 //         desktopOpener);
 //     connect(Image2, &QAbstractButton::clicked, [this] { sharing_->ViewPage(); });
@@ -19,12 +19,13 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 class QUrl;
 
 namespace ov {
 
-struct AppState;
 class MessageSink;
 
 // Hands a URL to the desktop. Tests put a recorder in its place so that nothing is opened.
@@ -43,7 +44,7 @@ public:
 class SharingActions {
 public:
     struct Views {
-        const AppState& state; // ServerRunning
+        std::function<bool()> serverRunning; // whether the web server is serving
         MessageSink& messages;
         const QLineEdit* txtServerURL;    // the address the web server can be reached under
         const QLineEdit* txtViewPassword; // the viewer password; empty means none

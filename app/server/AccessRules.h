@@ -23,6 +23,8 @@ QByteArray CookieExpiry(const QDateTime& now);
 struct Passwords {
     QString view;  // txtViewPassword
     QString admin; // txtAdminPassword
+
+    bool operator==(const Passwords&) const = default;
 };
 
 // The file to serve for `path` (already checked to exist): the log-in page instead of the viewer

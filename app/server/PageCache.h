@@ -7,26 +7,19 @@
 // is compared whole, so a file changed on disk is never missed, however quickly or however it
 // was rewritten.
 
+#include "server/PageSnapshot.h"
+
 #include <QByteArray>
-#include <QSize>
 #include <QString>
 
 #include <vector>
 
 namespace ov {
 
-// Everything a page's placeholders are filled from, as the program holds it.
+// Everything a page's placeholders are filled from. (The snapshot holds a little more, the
+// administrator password and the source count: a change of those only fills a page once more.)
 struct PageInputs {
-    double broadcastInterval_ms = 0;
-    QString imageBaseName;
-    QString vidCap;
-    QString viewPassword;
-    QString webCamList;
-    QString welcomeMessage; // plain text
-    QSize picture;
-    QString appletFrames;
-    QString timeLapseFrames;
-    QString copyright;
+    PageSnapshot snapshot;
     QString localAddress; // for "$ip"
 
     bool operator==(const PageInputs&) const = default;

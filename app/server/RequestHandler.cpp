@@ -1,24 +1,12 @@
 #include "server/RequestHandler.h"
 
-#include "broadcast/Actions.h"
-#include "broadcast/AppState.h"
-#include "broadcast/TextFilters.h"
 #include "server/AccessRules.h"
 #include "server/HttpRequest.h"
 #include "server/HttpResponse.h"
 #include "server/PageTemplates.h"
-#include "net/UrlCodec.h"
 #include "server/WebRootFile.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QFile>
-#include <QLineEdit>
-#include <QTextEdit>
-
-#include <algorithm>
-#include <cmath>
 
 namespace ov {
 
@@ -27,9 +15,6 @@ namespace {
 const QString kNotFoundPage = QStringLiteral("404.htm");
 // The not-found page shipped with the program, for a web root that has lost its own.
 const QString kBuiltInNotFoundPage = QStringLiteral(":/webroot/404.htm");
-
-constexpr double kMinRemoteRate_s = 0.5;
-constexpr double kMaxRemoteRate_s = 60;
 
 bool ReadResource(const QString& name, QByteArray& content) {
     QFile file(name);
@@ -60,24 +45,21 @@ Resolved Resolve(WebRoot& webRoot, const QString& requestPath) {
     return r;
 }
 
-bool IsWord(const QByteArray& value, const char* word) {
-    return value.toLower() == word;
-}
-
 QByteArray FillPage(const QByteArray& text, const PageInputs& in) {
+    const PageSnapshot& s = in.snapshot;
     TemplateValues t;
-    t.broadcastInterval_ms = in.broadcastInterval_ms;
-    t.imageBaseName = in.imageBaseName.toUtf8();
-    t.vidCap = in.vidCap.toUtf8();
-    t.viewPassword = in.viewPassword.toUtf8();
-    t.webCamList = in.webCamList.toUtf8();
-    t.welcomeMessage = in.welcomeMessage.toUtf8();
-    t.imageHeight = in.picture.height();
-    t.imageWidth = in.picture.width();
+    t.broadcastInterval_ms = s.broadcastInterval_ms;
+    t.imageBaseName = s.pictureBaseName.toUtf8();
+    t.vidCap = s.caption.toUtf8();
+    t.viewPassword = s.passwords.view.toUtf8();
+    t.webCamList = s.sourceOptions.toUtf8();
+    t.welcomeMessage = s.welcomeMessage.toUtf8();
+    t.imageHeight = s.pictureSize.height();
+    t.imageWidth = s.pictureSize.width();
     t.appletFramesInsert =
-        BuildAppletFramesInsert(in.appletFrames.toUtf8(), in.timeLapseFrames,
-                                in.broadcastInterval_ms, in.picture.width(), in.picture.height());
-    t.copyright = in.copyright.toUtf8();
+        BuildAppletFramesInsert(s.appletFrames.toUtf8(), s.timeLapseFrames, s.broadcastInterval_ms,
+                                s.pictureSize.width(), s.pictureSize.height());
+    t.copyright = s.footer.toUtf8();
     QByteArray page = Substitute(text, t);
     ReplaceAll(page, "$ip", in.localAddress.toUtf8());
     return page;
@@ -90,63 +72,46 @@ QString ResolveRequestPath(const QString& webRoot, const QString& requestPath) {
     return Resolve(root, requestPath).path;
 }
 
-RequestHandler::RequestHandler(const AppState& state, BroadcastActions& actions,
-                               const ServerControls& controls, std::function<QSize()> pictureSize,
-                               const QString& webRoot)
-    : state_(state), actions_(actions), controls_(controls), pictureSize_(std::move(pictureSize)),
-      webRoot_(webRoot) {}
+RequestHandler::RequestHandler(const QString& webRoot) : webRoot_(webRoot) {}
 
-RequestHandler::Result RequestHandler::Handle(const QByteArray& request,
-                                              const std::function<QString()>& localAddress,
-                                              const std::function<QDateTime()>& now) {
+RequestHandler::Decision RequestHandler::Decide(const QByteArray& request,
+                                                const PageSnapshot& snapshot,
+                                                const std::function<QDateTime()>& now) {
     const RequestValues values = ParseRequest(request);
+    Decision decision;
     // Cookies expire a day after the local time of the response.
-    const QByteArray cookieHeaders = values.VP.isEmpty() && values.AP.isEmpty()
-                                         ? QByteArray()
-                                         : CookieHeaders(values.VP, values.AP, now().toLocalTime());
+    if (!values.VP.isEmpty() || !values.AP.isEmpty())
+        decision.cookieHeaders = CookieHeaders(values.VP, values.AP, now().toLocalTime());
 
     Resolved resolved = Resolve(webRoot_, QString::fromUtf8(values.path));
-    const Passwords passwords{controls_.txtViewPassword->text(),
-                              controls_.txtAdminPassword->text()};
     const QString AP = QString::fromUtf8(values.AP);
-    QString path = ApplyPathRules(resolved.path, QString::fromUtf8(values.VP), AP, passwords,
-                                  state_.WCImageBaseName);
-    WebRootFile file = path == resolved.path ? std::move(resolved.file) : webRoot_.Open(path);
-    QByteArray content = ReadServedFile(path, file);
-    if (IsAdministrator(AP, passwords))
-        RemoteControl(values);
-
-    const QByteArray contentType = ContentTypeFor(path);
-    if (!IsPage(path))
-        return {BuildResponse(contentType, std::move(content), cookieHeaders), path};
-
-    const PageInputs inputs = CurrentPageInputs(localAddress);
-    const PageCache::Page* page = pages_.Find(content, inputs, contentType);
-    QByteArray filled;
-    if (!page) {
-        filled = FillPage(content, inputs);
-        page = pages_.Keep(content, inputs, contentType, filled);
-    }
-    if (page && cookieHeaders.isEmpty())
-        return {page->response, path};
-    return {BuildResponse(contentType, page ? page->filled : std::move(filled), cookieHeaders),
-            path};
+    decision.path = ApplyPathRules(resolved.path, QString::fromUtf8(values.VP), AP,
+                                   snapshot.passwords, snapshot.pictureBaseName);
+    WebRootFile file =
+        decision.path == resolved.path ? std::move(resolved.file) : webRoot_.Open(decision.path);
+    decision.content = ReadServedFile(decision.path, file);
+    if (IsAdministrator(AP, snapshot.passwords))
+        decision.commands = RemoteControlCommands(values, snapshot.sourceCount);
+    return decision;
 }
 
-PageInputs RequestHandler::CurrentPageInputs(const std::function<QString()>& localAddress) const {
-    PageInputs in;
-    in.broadcastInterval_ms = state_.BroadcastInterval;
-    in.imageBaseName = state_.WCImageBaseName;
-    in.vidCap = controls_.txtVidCaption->text();
-    in.viewPassword = controls_.txtViewPassword->text();
-    in.webCamList = state_.HTTPWebCamList;
-    in.welcomeMessage = controls_.txtWebCamWelcomeMessage->toPlainText();
-    in.picture = pictureSize_();
-    in.appletFrames = state_.AppletFrames;
-    in.timeLapseFrames = controls_.txtTimeLapseFrames->text();
-    in.copyright = state_.HTMLCopyright;
-    in.localAddress = localAddress();
-    return in;
+QByteArray RequestHandler::Respond(Decision decision, const PageSnapshot& snapshot,
+                                   const std::function<QString()>& localAddress) {
+    const QByteArray contentType = ContentTypeFor(decision.path);
+    if (!IsPage(decision.path))
+        return BuildResponse(contentType, std::move(decision.content), decision.cookieHeaders);
+
+    const PageInputs inputs{snapshot, localAddress()};
+    const PageCache::Page* page = pages_.Find(decision.content, inputs, contentType);
+    QByteArray filled;
+    if (!page) {
+        filled = FillPage(decision.content, inputs);
+        page = pages_.Keep(decision.content, inputs, contentType, filled);
+    }
+    if (page && decision.cookieHeaders.isEmpty())
+        return page->response;
+    return BuildResponse(contentType, page ? page->filled : std::move(filled),
+                         decision.cookieHeaders);
 }
 
 QByteArray RequestHandler::ReadServedFile(QString& path, WebRootFile& file) {
@@ -162,54 +127,6 @@ QByteArray RequestHandler::ReadServedFile(QString& path, WebRootFile& file) {
         return content;
     ReadResource(kBuiltInNotFoundPage, content);
     return content;
-}
-
-void RequestHandler::RemoteControl(const RequestValues& r) {
-    if (IsWord(r.WCQ, "l"))
-        actions_.QualityLow();
-    else if (IsWord(r.WCQ, "h"))
-        actions_.QualityHigh();
-
-    if (IsWord(r.WCBC, "stop"))
-        actions_.StopBroadcast();
-    else if (IsWord(r.WCBC, "start"))
-        actions_.StartBroadcast();
-    else if (IsWord(r.WCBC, "pause"))
-        actions_.PauseBroadcast();
-
-    if (IsWord(r.TS, "on"))
-        controls_.chkDateTimeStamp->setChecked(true);
-    else if (IsWord(r.TS, "off"))
-        controls_.chkDateTimeStamp->setChecked(false);
-
-    if (!r.VidCapChange.isEmpty())
-        controls_.txtVidCaption->setText(QString::fromUtf8(r.VidCap));
-
-    const QString speed = FilterNumber(QString::fromUtf8(r.WCSpeed));
-    if (!r.WCSpeedChange.isEmpty() && !speed.isEmpty()) {
-        bool isNumber = false;
-        double seconds = speed.toDouble(&isNumber);
-        if (isNumber && std::isfinite(seconds)) {
-            seconds = std::clamp(seconds, kMinRemoteRate_s, kMaxRemoteRate_s);
-            // nearbyint rounds halves to the even neighbour.
-            actions_.SetRateSlider(static_cast<int>(std::nearbyint(seconds * 2)));
-            QCoreApplication::processEvents();
-        }
-    }
-
-    if (!r.VPChange.isEmpty() && r.VP1 == r.VP2)
-        controls_.txtViewPassword->setText(QString::fromUtf8(r.VP1));
-
-    if (!r.WebCamChange.isEmpty()) {
-        bool isNumber = false;
-        const int entry = r.WebCam.trimmed().toInt(&isNumber);
-        if (isNumber && entry >= 0 && entry < controls_.cmboSource->count())
-            controls_.cmboSource->setCurrentIndex(entry);
-    }
-
-    // Form values arrive fully decoded, which covers the codec's escapes as well.
-    if (!r.WCWelcomeMessageChange.isEmpty())
-        controls_.txtWebCamWelcomeMessage->setPlainText(QString::fromUtf8(r.WCWelcomeMessage));
 }
 
 } // namespace ov

@@ -1,26 +1,24 @@
 #pragma once
 
-// Turns one complete request into one response: picks the file of the web root, applies the
-// access rules, runs the remote control for an authorised administrator, fills a page's
-// placeholders and builds the response. The socket side (collecting, sending, closing, viewer
-// tracking) is the server's.
+// Turns one complete request into one response, in two steps around the remote control: the
+// decision (the file of the web root, the access rules, the cookies and, for an authorised
+// administrator, the remote-control commands) is taken on a snapshot of the program's values;
+// the response (a page's placeholders filled) is made from a snapshot taken after the commands
+// ran, so that a page shows their effect. The socket side (collecting, sending, closing,
+// viewer tracking) and the hand-over of the commands are the server's.
 
 #include "server/PageCache.h"
-#include "server/ServerControls.h"
+#include "server/PageSnapshot.h"
+#include "server/RemoteControl.h"
 #include "server/WebRootFile.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QSize>
 #include <QString>
 
 #include <functional>
 
 namespace ov {
-
-struct AppState;
-class BroadcastActions;
-struct RequestValues;
 
 // The file to serve for a request path, relative to the web root: "index.htm" for an empty path,
 // "404.htm" for any path that could leave the web root (":", "\", NUL, "/..", a leading "..", or
@@ -30,29 +28,27 @@ QString ResolveRequestPath(const QString& webRoot, const QString& requestPath);
 
 class RequestHandler {
 public:
-    struct Result {
-        QByteArray response;
-        QString path; // the file served, relative to the web root
+    // What a request asks for.
+    struct Decision {
+        QString path;             // the file served, relative to the web root
+        QByteArray content;       // its text, read behind room for the response header
+        QByteArray cookieHeaders; // the "Set-Cookie" lines, or empty
+        RemoteCommands commands;  // none unless an authorised administrator asks
     };
 
-    RequestHandler(const AppState& state, BroadcastActions& actions, const ServerControls& controls,
-                   std::function<QSize()> pictureSize, const QString& webRoot);
+    explicit RequestHandler(const QString& webRoot);
 
-    // `localAddress` (asked only for pages) replaces "$ip"; `now` (asked only when cookies are
-    // set) dates their expiry. The remote control's rate change lets pending events run once, so
-    // the caller must check afterwards that its connection still stands.
-    Result Handle(const QByteArray& request, const std::function<QString()>& localAddress,
-                  const std::function<QDateTime()>& now);
+    // `now` (asked only when cookies are set) dates their expiry.
+    Decision Decide(const QByteArray& request, const PageSnapshot& snapshot,
+                    const std::function<QDateTime()>& now);
+    // The response to a decision; a page is filled from `snapshot`, and `localAddress` (asked
+    // only for pages) replaces "$ip".
+    QByteArray Respond(Decision decision, const PageSnapshot& snapshot,
+                       const std::function<QString()>& localAddress);
 
 private:
-    void RemoteControl(const RequestValues& request);
     QByteArray ReadServedFile(QString& path, WebRootFile& file);
-    PageInputs CurrentPageInputs(const std::function<QString()>& localAddress) const;
 
-    const AppState& state_;
-    BroadcastActions& actions_;
-    ServerControls controls_;
-    std::function<QSize()> pictureSize_;
     WebRoot webRoot_;
     PageCache pages_;
 };

@@ -1,14 +1,9 @@
 #include "server/WebServer.h"
 
 #include "broadcast/Actions.h"
-#include "broadcast/AppState.h"
 #include "server/TextCase.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
 #include <sys/resource.h>
 
@@ -19,7 +14,7 @@ namespace ov {
 
 namespace {
 
-constexpr int kInitialSocks = 3;
+constexpr int kInitialPoolSize = 3;
 constexpr int kPoolGrowth = 2;
 // Files the rest of the program may hold open besides the server's connections (the display
 // connection, the capture device, pictures, the settings file, the embedded browsers' pipes).
@@ -29,8 +24,8 @@ int PoolCapForFileLimit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return WebServer::kMaxPoolSize;
-    if (limit.rlim_cur <= kFilesKeptForTheProgram + kInitialSocks)
-        return kInitialSocks;
+    if (limit.rlim_cur <= kFilesKeptForTheProgram + kInitialPoolSize)
+        return kInitialPoolSize;
     return static_cast<int>(
         std::min<rlim_t>(WebServer::kMaxPoolSize, limit.rlim_cur - kFilesKeptForTheProgram));
 }
@@ -51,27 +46,26 @@ std::optional<quint16> ParsePort(const QString& text) {
 
 } // namespace
 
-WebServer::WebServer(const Views& views, QObject* parent)
-    : QObject(parent), state_(views.state), messages_(views.messages), controls_(views.controls),
-      tmrServerStatus_(views.tmrServerStatus),
-      tmrTimeOutWebCamViewers_(views.tmrTimeOutWebCamViewers),
-      handler_(views.state, views.actions, views.controls, views.pictureSize, views.webRoot),
+WebServer::WebServer(const Setup& setup, QObject* parent)
+    : QObject(parent), host_(setup.host), messages_(setup.messages),
+      statusTimer_(setup.statusTimer), viewerSweepTimer_(setup.viewerSweepTimer),
+      handler_(setup.webRoot),
       // Universal time: it needs no time-zone lookup, and only the displays need local time.
       clock_([] { return QDateTime::currentDateTimeUtc(); }), poolCap_(PoolCapForFileLimit()) {
-    HTTP.resize(1);
-    HTTP[0].socket = new AsyncSocket(0, this);
-    HTTP[0].socket->SetBindAddress(listenAddress_);
-    connect(HTTP[0].socket, &AsyncSocket::ConnectionRequest, this, &WebServer::OnConnectionRequest);
-    connect(tmrServerStatus_, &QTimer::timeout, this, &WebServer::UpdateServerStatus);
-    connect(tmrTimeOutWebCamViewers_, &QTimer::timeout, this, &WebServer::TimeOutWebCamViewers);
+    connections_.resize(1);
+    connections_[0].socket = new AsyncSocket(0, this);
+    connections_[0].socket->SetBindAddress(listenAddress_);
+    connect(Listener(), &AsyncSocket::ConnectionRequest, this, &WebServer::OnConnectionRequest);
+    connect(statusTimer_, &QTimer::timeout, this, &WebServer::UpdateServerStatus);
+    connect(viewerSweepTimer_, &QTimer::timeout, this, &WebServer::TimeOutWebCamViewers);
 }
 
 WebServer::~WebServer() = default;
 
 const AsyncSocket* WebServer::Socket(int index) const {
-    if (index < 0 || index >= static_cast<int>(HTTP.size()))
+    if (index < 0 || index >= static_cast<int>(connections_.size()))
         return nullptr;
-    return HTTP[index].socket;
+    return connections_[index].socket;
 }
 
 void WebServer::SetListenAddress(const QHostAddress& address) {
@@ -80,23 +74,18 @@ void WebServer::SetListenAddress(const QHostAddress& address) {
 }
 
 void WebServer::SetPoolCap(int cap) {
-    poolCap_ = std::max(cap, kInitialSocks);
+    poolCap_ = std::max(cap, kInitialPoolSize);
 }
 
-int WebServer::SocksCount() const {
-    return state_.Socks.toInt();
-}
-
-void WebServer::StartServer() {
+void WebServer::StartServer(const QString& portText) {
     AsyncSocket* listener = Listener();
     if (listener->State() != AsyncSocket::sckClosed) {
-        // Already listening: only the buttons and the flag can be out of step.
-        ShowServerState(true);
+        // Already listening: only the window can be out of step.
+        SetRunning(true);
         UpdateServerStatus();
         return;
     }
 
-    const QString portText = controls_.txtHTTPServerPort->text();
     const std::optional<quint16> port = ParsePort(portText);
     if (!port) {
         ReportPortError(QStringLiteral("The Server Port ") + portText +
@@ -115,33 +104,31 @@ void WebServer::StartServer() {
         return;
     }
 
-    QString url = QStringLiteral("http://") + listener->LocalIP();
+    state_.url = QStringLiteral("http://") + listener->LocalIP();
     if (listener->LocalPort() != 80)
-        url += QLatin1Char(':') + QString::number(listener->LocalPort());
-    controls_.txtServerURL->setText(url);
+        state_.url += QLatin1Char(':') + QString::number(listener->LocalPort());
 
     DestroyConnectionSockets();
-    state_.Socks = QString::number(kInitialSocks);
-    for (int i = 1; i <= kInitialSocks; ++i)
-        CreateConnectionSocket(i);
+    for (int i = 1; i <= kInitialPoolSize; ++i)
+        AddConnectionSocket();
+    state_.connectionSockets = kInitialPoolSize;
 
-    tmrServerStatus_->start();
-    controls_.txtHTTPServerPort->setEnabled(false);
-    ShowServerState(true);
+    statusTimer_->start();
     viewers_.ResetCurrent();
-    tmrTimeOutWebCamViewers_->start();
-    serverStartTime_ = clock_();
+    viewerSweepTimer_->start();
+    state_.started = clock_();
+    SetRunning(true);
     UpdateServerStatus();
 }
 
 void WebServer::StopServer() {
     Listener()->Close();
-    tmrServerStatus_->stop();
-    controls_.txtHTTPServerPort->setEnabled(true);
+    statusTimer_->stop();
     DestroyConnectionSockets();
-    ShowServerState(false);
+    state_.url.clear();
+    SetRunning(false);
     viewers_.Clear();
-    tmrTimeOutWebCamViewers_->stop();
+    viewerSweepTimer_->stop();
     UpdateServerStatus();
 }
 
@@ -152,50 +139,38 @@ void WebServer::CloseAllSockets() {
 
 void WebServer::UpdateServerStatus() {
     ServerStatus status;
-    status.running = state_.ServerRunning;
+    status.running = state_.running;
     status.localAddress = Listener()->LocalIP();
     status.port = Listener()->LocalPort();
-    status.started = serverStartTime_;
+    status.started = state_.started;
     status.viewersCurrent = viewers_.ViewersCurrent();
     status.viewersTotal = viewers_.ViewersTotal();
-    const int socks = std::min(SocksCount(), static_cast<int>(HTTP.size()) - 1);
-    for (int i = 1; i <= socks; ++i)
-        if (HTTP[i].socket && HTTP[i].socket->State() != AsyncSocket::sckClosed)
+    for (int i = 1; i <= PoolSize(); ++i)
+        if (connections_[i].socket->State() != AsyncSocket::sckClosed)
             ++status.connections;
-    controls_.lblHTTPServerStatus->setText(ServerStatusText(status));
+    emit StatusTextChanged(ServerStatusText(status));
 }
 
 void WebServer::TimeOutWebCamViewers() {
-    if (state_.Socks.isEmpty())
-        return;
+    if (state_.connectionSockets == 0)
+        return; // never started
     viewers_.TimeOut(clock_());
 }
 
-void WebServer::ShowServerState(bool running) {
-    state_.ServerRunning = running;
-    controls_.btnStopServer->setEnabled(running);
-    controls_.btnStopServer->setVisible(running);
-    controls_.btnStartServer->setEnabled(!running);
-    controls_.btnStartServer->setVisible(!running);
+void WebServer::SetRunning(bool running) {
+    state_.running = running;
+    emit StateChanged(state_);
 }
 
 void WebServer::ReportPortError(const QString& text) {
-    ShowServerState(false);
+    SetRunning(false);
     messages_.ShowMsgWindow(QStringLiteral("TCP/IP Port Error"), text);
     UpdateServerStatus();
 }
 
-void WebServer::CreateConnectionSocket(int index) {
-    if (static_cast<int>(HTTP.size()) <= index)
-        HTTP.resize(index + 1);
-    Connection& c = HTTP[index];
-    if (c.socket) {
-        c.socket->disconnect(this);
-        c.socket->Close();
-        c.socket->deleteLater();
-        c.timer->deleteLater();
-    }
-    c = Connection{};
+void WebServer::AddConnectionSocket() {
+    const int index = static_cast<int>(connections_.size());
+    Connection& c = connections_.emplace_back();
     c.socket = new AsyncSocket(index, this);
     c.socket->SetLocalPort(Listener()->LocalPort());
     c.timer = new QTimer(this);
@@ -209,38 +184,36 @@ void WebServer::CreateConnectionSocket(int index) {
 }
 
 void WebServer::DestroyConnectionSockets() {
-    // Sockets may be destroyed from within their own signals (a stop while a request is being
-    // handled), hence deleteLater.
-    for (std::size_t i = 1; i < HTTP.size(); ++i) {
-        Connection& c = HTTP[i];
-        if (!c.socket)
-            continue;
+    // A stop may come from within a socket's own signal (the window's stop button while a
+    // response is being sent), hence deleteLater.
+    for (std::size_t i = 1; i < connections_.size(); ++i) {
+        Connection& c = connections_[i];
         c.socket->disconnect(this);
         c.socket->Close();
         c.socket->deleteLater();
         c.timer->stop();
         c.timer->deleteLater();
     }
-    HTTP.resize(1);
+    connections_.resize(1);
 }
 
 int WebServer::GrowPool() {
-    const int socks = SocksCount();
-    const int grown = std::min(socks + kPoolGrowth, poolCap_);
-    if (grown <= socks)
+    const int size = PoolSize();
+    const int grown = std::min(size + kPoolGrowth, poolCap_);
+    if (grown <= size)
         return 0;
-    for (int i = socks + 1; i <= grown; ++i)
-        CreateConnectionSocket(i);
-    state_.Socks = QString::number(grown);
-    return socks + 1;
+    for (int i = size + 1; i <= grown; ++i)
+        AddConnectionSocket();
+    state_.connectionSockets = grown;
+    emit StateChanged(state_);
+    return size + 1;
 }
 
 void WebServer::OnConnectionRequest(int index, qintptr requestID) {
     if (index != 0)
         return;
-    const int socks = std::min(SocksCount(), static_cast<int>(HTTP.size()) - 1);
-    for (int i = 1; i <= socks; ++i) {
-        if (HTTP[i].socket->State() == AsyncSocket::sckClosed) {
+    for (int i = 1; i <= PoolSize(); ++i) {
+        if (connections_[i].socket->State() == AsyncSocket::sckClosed) {
             TakeConnection(i, requestID);
             return;
         }
@@ -252,12 +225,11 @@ void WebServer::OnConnectionRequest(int index, qintptr requestID) {
 }
 
 void WebServer::TakeConnection(int index, qintptr requestID) {
-    Connection& c = HTTP[index];
+    Connection& c = connections_[index];
     if (!c.socket->Accept(requestID))
         return;
     c.collector.Reset();
     c.answered = false;
-    ++c.generation;
     c.timer->start(connectionTimeout_ms_);
     // A client sends its request right behind its connection: what has come already is served
     // now rather than on the next turn of the event loop.
@@ -265,16 +237,16 @@ void WebServer::TakeConnection(int index, qintptr requestID) {
 }
 
 void WebServer::EndConnection(int index) {
-    if (index <= 0 || index >= static_cast<int>(HTTP.size()) || !HTTP[index].socket)
+    if (index <= 0 || index > PoolSize())
         return;
-    HTTP[index].socket->Close();
-    HTTP[index].timer->stop();
+    connections_[index].socket->Close();
+    connections_[index].timer->stop();
 }
 
 void WebServer::OnDataArrival(int index) {
-    if (index <= 0 || index >= static_cast<int>(HTTP.size()))
+    if (index <= 0 || index > PoolSize())
         return;
-    Connection& c = HTTP[index];
+    Connection& c = connections_[index];
     const QByteArray data = c.socket->GetData();
     if (data.isEmpty()) {
         // An arrival without data ends the connection, unless the socket says it is still
@@ -297,22 +269,26 @@ void WebServer::OnDataArrival(int index) {
     }
     c.answered = true;
 
-    QPointer<AsyncSocket> socket = c.socket;
-    const quint64 generation = c.generation;
-    const RequestHandler::Result result = handler_.Handle(
-        c.collector.Request(), [&socket] { return socket ? socket->LocalIP() : QString(); },
-        clock_);
-    const bool picture = !state_.WCImageBaseName.isEmpty() &&
-                         LowerCasedContains(result.path, state_.WCImageBaseName);
+    // The decision is taken on the program's values as the request finds them. Its remote
+    // control is carried out by the host at once, and the response made from the values after
+    // it, so that a page shows the new caption, rate, password... as the window does. The host
+    // runs no events in between (ServerHost::Apply), so nothing can end this connection or
+    // change the pool while the request is handled.
+    PageSnapshot snapshot = host_.Snapshot();
+    RequestHandler::Decision decision = handler_.Decide(c.collector.Request(), snapshot, clock_);
+    if (!decision.commands.empty()) {
+        host_.Apply(decision.commands);
+        snapshot = host_.Snapshot();
+    }
+    const bool picture = !snapshot.pictureBaseName.isEmpty() &&
+                         LowerCasedContains(decision.path, snapshot.pictureBaseName);
+    AsyncSocket* socket = c.socket;
+    const QByteArray response =
+        handler_.Respond(std::move(decision), snapshot, [socket] { return socket->LocalIP(); });
 
-    // The remote control may have let other events run: the pool may have grown or been
-    // destroyed, and this connection may have ended and the socket taken a new one.
-    if (!socket || index >= static_cast<int>(HTTP.size()) || HTTP[index].socket != socket ||
-        HTTP[index].generation != generation || socket->State() == AsyncSocket::sckClosed)
-        return;
     const QString remoteAddress = picture ? socket->RemoteHostIP() : QString();
     // Most responses leave at once; the connection then ends here, as on send complete.
-    if (socket->SendDataAtOnce(result.response))
+    if (socket->SendDataAtOnce(response))
         EndConnection(index);
     if (picture)
         viewers_.Track(remoteAddress, clock_());

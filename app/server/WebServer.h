@@ -1,35 +1,35 @@
 #pragma once
 
-// The built-in web server: the listening socket and the pool of connection sockets (the indexed
-// array HTTP), one request and one response per connection, the viewer counts and the status
-// text.
+// The built-in web server: the listening socket and the pool of connection sockets, one request
+// and one response per connection, the viewer counts and the status text.
 //
 // Usage by the main window:
 //
-//     ov::WebServer::Views views{state, messageSink, broadcastActions,
-//                                {txtHTTPServerPort, txtServerURL, ..., btnStopServer},
-//                                [this] { return pictureSizeFromDestRect(); },
-//                                state.SaveFramePath, tmrServerStatus, tmrTimeOutWebCamViewers};
-//     server = new ov::WebServer(views, this);
-//     connect(btnStartServer, &QAbstractButton::clicked, server, &ov::WebServer::StartServer);
+//     server = new ov::WebServer({host, messageSink, programFolder + "/WebRoot",
+//                                 tmrServerStatus, tmrTimeOutWebCamViewers},
+//                                this);
+//     connect(btnStartServer, &QAbstractButton::clicked, server,
+//             [=] { server->StartServer(txtHTTPServerPort->text()); });
 //     connect(btnStopServer, &QAbstractButton::clicked, server, &ov::WebServer::StopServer);
+//     connect(server, &ov::WebServer::StateChanged, ...);      // buttons, port field, URL
+//     connect(server, &ov::WebServer::StatusTextChanged, ...); // the status label
 //     ...
 //     server->CloseAllSockets(); // at shutdown
 //
-// The server connects the two timers' timeout signals itself and starts and stops them; their
-// intervals (1000 ms and 3000 ms) are the window's. Every pointer in Views must stay valid for
-// the server's lifetime.
+// The host gives each request the program's values and carries out the remote control (see
+// ServerHost). The server connects the two timers' timeout signals itself and starts and stops
+// them; their intervals (1000 ms and 3000 ms) are the window's. Every reference and pointer in
+// Setup must stay valid for the server's lifetime.
 
 #include "net/AsyncSocket.h"
 #include "server/RequestCollector.h"
 #include "server/RequestHandler.h"
-#include "server/ServerControls.h"
+#include "server/ServerHost.h"
 #include "server/ViewerTracker.h"
 
 #include <QDateTime>
 #include <QHostAddress>
 #include <QObject>
-#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -39,9 +39,17 @@ class QTimer;
 
 namespace ov {
 
-struct AppState;
-class BroadcastActions;
 class MessageSink;
+
+// The server's state, written by the server alone.
+struct ServerState {
+    bool running = false;
+    // Connection sockets in the pool: 0 until the first start; a stop keeps the number until the
+    // next start makes a new pool.
+    int connectionSockets = 0;
+    QDateTime started; // of the last start; null before the first
+    QString url;       // the address served under, "http://<address>[:<port>]"; empty when stopped
+};
 
 class WebServer : public QObject {
     Q_OBJECT
@@ -52,30 +60,27 @@ public:
     // open that many files); a connection past it is closed at once.
     static constexpr int kMaxPoolSize = 1024;
 
-    struct Views {
-        AppState& state;
-        MessageSink& messages;
-        BroadcastActions& actions;
-        ServerControls controls;
-        // The size in pixels of the pictures written (the picture object's DestRect).
-        std::function<QSize()> pictureSize;
+    struct Setup {
+        ServerHost& host;
+        MessageSink& messages; // port errors
         QString webRoot;
-        QTimer* tmrServerStatus;         // status refresh while serving
-        QTimer* tmrTimeOutWebCamViewers; // viewer time-out sweep
+        QTimer* statusTimer;      // status refresh while serving
+        QTimer* viewerSweepTimer; // viewer time-out sweep
     };
 
-    WebServer(const Views& views, QObject* parent = nullptr);
+    WebServer(const Setup& setup, QObject* parent = nullptr);
     ~WebServer() override;
 
     // Closes and destroys every connection socket and closes the listening one (program exit).
     void CloseAllSockets();
 
+    const ServerState& State() const { return state_; }
     int ViewersCurrent() const { return viewers_.ViewersCurrent(); }
     int ViewersTotal() const { return viewers_.ViewersTotal(); }
     QString WebCamViewers() const { return viewers_.WebCamViewers(); }
-    QDateTime ServerStartTime() const { return serverStartTime_; }
 
-    // The socket at `index` (0 listens; 1 to Socks serve), or null when it does not exist.
+    // The socket at `index` (0 listens; 1 to the pool's size serve), or null when it does not
+    // exist.
     const AsyncSocket* Socket(int index) const;
     int PoolCap() const { return poolCap_; }
 
@@ -88,42 +93,48 @@ public:
     void SetPoolCap(int cap);
 
 public slots:
-    void StartServer();
+    // Listens on the port `portText` names (the port field's text); a text that is no port, or
+    // a port that cannot be opened, is reported to the message window.
+    void StartServer(const QString& portText);
     void StopServer();
     void UpdateServerStatus();
     void TimeOutWebCamViewers();
 
+signals:
+    void StateChanged(const ov::ServerState& state);
+    // The status text (ServerStatusText), on every refresh.
+    void StatusTextChanged(const QString& text);
+
 private:
     struct Connection {
-        AsyncSocket* socket = nullptr; // HTTP(i)
-        QTimer* timer = nullptr;       // HTTPTimer(i)
+        AsyncSocket* socket = nullptr;
+        QTimer* timer = nullptr; // the connection's time limit
         RequestCollector collector;
-        quint64 generation = 0; // counts the connections taken up on this socket
         bool answered = false;
     };
 
-    AsyncSocket* Listener() const { return HTTP[0].socket; }
-    int SocksCount() const;
-    void CreateConnectionSocket(int index);
+    AsyncSocket* Listener() const { return connections_[0].socket; }
+    int PoolSize() const { return static_cast<int>(connections_.size()) - 1; }
+    void AddConnectionSocket(); // the next index
     void DestroyConnectionSockets();
     int GrowPool();
     void TakeConnection(int index, qintptr requestID);
     void EndConnection(int index);
-    void ShowServerState(bool running);
+    void SetRunning(bool running);
     void ReportPortError(const QString& text);
 
     void OnConnectionRequest(int index, qintptr requestID);
     void OnDataArrival(int index);
 
-    AppState& state_;
+    ServerHost& host_;
     MessageSink& messages_;
-    ServerControls controls_;
-    QTimer* tmrServerStatus_;
-    QTimer* tmrTimeOutWebCamViewers_;
+    QTimer* statusTimer_;
+    QTimer* viewerSweepTimer_;
     RequestHandler handler_;
     ViewerTracker viewers_;
-    std::vector<Connection> HTTP;
-    QDateTime serverStartTime_;
+    ServerState state_;
+    // The listening socket at 0, the connection sockets from 1 on.
+    std::vector<Connection> connections_;
     std::function<QDateTime()> clock_;
     QHostAddress listenAddress_{QHostAddress::AnyIPv4};
     int connectionTimeout_ms_ = kConnectionTimeout_ms;

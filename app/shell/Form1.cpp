@@ -14,6 +14,7 @@
 #include "broadcast/IdleMonitor.h"
 #include "broadcast/InputActivity.h"
 #include "PreviewWindow.h"
+#include "ServerBinding.h"
 #include "publishing/CommunityPages.h"
 #include "publishing/CommunityUpload.h"
 #include "publishing/FtpPush.h"
@@ -187,24 +188,32 @@ QSize Form1::PictureSize() const {
 
 void Form1::WireServer() {
     const auto& options = ui_.pnlOptions->controls();
-    const ov::ServerControls controls{
-        options.txtHTTPServerPort, ui_.txtServerURL,   ui_.txtViewPassword,
-        ui_.txtAdminPassword,      ui_.txtVidCaption,  ui_.txtTimeLapseFrames,
-        options.chkDateTimeStamp,  ui_.cmboSource,     ui_.txtWebCamWelcomeMessage,
-        ui_.lblHTTPServerStatus,   ui_.btnStartServer, ui_.btnStopServer};
+    serverBinding_ = std::make_unique<ov::ServerBinding>(
+        ov::ServerWindowControls{options.txtHTTPServerPort, ui_.txtServerURL, ui_.txtViewPassword,
+                                 ui_.txtAdminPassword, ui_.txtVidCaption, ui_.txtTimeLapseFrames,
+                                 options.chkDateTimeStamp, ui_.cmboSource,
+                                 ui_.txtWebCamWelcomeMessage, ui_.lblHTTPServerStatus,
+                                 ui_.btnStartServer, ui_.btnStopServer},
+        state_, *broadcast_, [this] { return PictureSize(); });
     server_ =
-        new ov::WebServer({state_, *this, *broadcast_, controls, [this] { return PictureSize(); },
-                           programFolder_ + QStringLiteral("/WebRoot"), timers_.tmrServerStatus,
-                           timers_.tmrTimeOutWebCamViewers},
+        new ov::WebServer({*serverBinding_, *this, programFolder_ + QStringLiteral("/WebRoot"),
+                           timers_.tmrServerStatus, timers_.tmrTimeOutWebCamViewers},
                           this);
-    connect(ui_.btnStartServer, &QAbstractButton::clicked, server_, &ov::WebServer::StartServer);
+    ov::ServerBinding& binding = *serverBinding_;
+    connect(server_, &ov::WebServer::StateChanged, this,
+            [&binding](const ov::ServerState& server) { binding.ShowState(server); });
+    connect(server_, &ov::WebServer::StatusTextChanged, this,
+            [&binding](const QString& text) { binding.ShowStatus(text); });
+    connect(ui_.btnStartServer, &QAbstractButton::clicked, server_,
+            [this] { server_->StartServer(serverBinding_->PortText()); });
     connect(ui_.btnStopServer, &QAbstractButton::clicked, server_, &ov::WebServer::StopServer);
 }
 
 void Form1::WireSharing() {
     opener_ = std::make_unique<ov::DesktopUrlOpener>();
     sharing_ = std::make_unique<ov::SharingActions>(
-        ov::SharingActions::Views{state_, *this, ui_.txtServerURL, ui_.txtViewPassword,
+        ov::SharingActions::Views{[this] { return server_->State().running; }, *this,
+                                  ui_.txtServerURL, ui_.txtViewPassword,
                                   programFolder_ + QStringLiteral("/WebRoot")},
         *opener_);
     ov::SharingActions& sharing = *sharing_;
@@ -286,8 +295,9 @@ void Form1::WireBroadcast() {
         state_.AppletFrames = ov::BuildAppletFrames(state_.WCImageBaseName, true);
     };
     hooks.startServerIfAsked = [this] {
-        if (ui_.pnlOptions->controls().chkAutoStartHTTPServer->isChecked() && !state_.ServerRunning)
-            server_->StartServer();
+        if (ui_.pnlOptions->controls().chkAutoStartHTTPServer->isChecked() &&
+            !server_->State().running)
+            server_->StartServer(serverBinding_->PortText());
     };
     broadcast_->SetHooks(std::move(hooks));
 
@@ -482,8 +492,8 @@ void Form1::Activate() {
     const auto& options = ui_.pnlOptions->controls();
     if (options.chkAutoStartBroadcast->isChecked())
         broadcast_->StartBroadcast();
-    if (options.chkAutoStartHTTPServerPrgLoad->isChecked() && !state_.ServerRunning)
-        server_->StartServer();
+    if (options.chkAutoStartHTTPServerPrgLoad->isChecked() && !server_->State().running)
+        server_->StartServer(serverBinding_->PortText());
 
     // 12. The message window stays in front of the panels; the server status is shown.
     ui_.pnlMsgWindow->raise();

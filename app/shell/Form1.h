@@ -28,6 +28,7 @@ class HttpTransfer;
 class IdleMonitor;
 class InputActivity;
 class PreviewWindow;
+class ServerBinding;
 class SharingActions;
 class UrlOpener;
 class WebServer;
@@ -125,6 +126,7 @@ private:
     std::unique_ptr<ov::CaptureActions> captureActions_;
     std::unique_ptr<ov::InputActivity> input_;
     std::unique_ptr<ov::IdleMonitor> idle_;
+    std::unique_ptr<ov::ServerBinding> serverBinding_;
     ov::WebServer* server_ = nullptr;
     std::unique_ptr<ov::UrlOpener> opener_;
     std::unique_ptr<ov::SharingActions> sharing_;

@@ -5,7 +5,7 @@
 #   bench/server/run.sh [build folder]      (default: build/ci, else build/dev)
 #
 # The server runs in ov_server_host (the server alone on its event loop, with the window's
-# controls as plain widgets), or with OURS=program in the real program broadcasting the test
+# values fixed), or with OURS=program in the real program broadcasting the test
 # pattern (paused after its first pictures for the idle rate, so that the newest picture is a
 # live frame like those of the ticking phase; a new picture every 50 ms for the ticking rate).
 # The two servers are measured in turns, picture and viewer page, 1 and 16 clients; then our

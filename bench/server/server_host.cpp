@@ -1,5 +1,5 @@
-// Runs the web server alone on the event loop, for benchmarks: the window's controls are plain
-// widgets that nobody shows, and an optional broadcast tick writes a fresh picture at a fixed
+// Runs the web server alone on the event loop, for benchmarks: the window is a host with fixed
+// values, and an optional broadcast tick writes a fresh picture at a fixed
 // interval the way the frame pipeline does (encode a 640 x 480 frame, replace the newest
 // picture), so that serving can be measured while the broadcast runs.
 //
@@ -8,26 +8,19 @@
 // It listens on 127.0.0.1 only and runs until it is terminated.
 
 #include "broadcast/Actions.h"
-#include "broadcast/AppState.h"
-#include "shell/CaptureActions.h"
 #include "server/PageTemplates.h"
+#include "server/ServerHost.h"
 #include "server/WebRootPages.h"
 #include "server/WebServer.h"
 
-#include <QApplication>
 #include <QBuffer>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
 #include <QSaveFile>
-#include <QTextEdit>
 #include <QTimer>
 
 #include <cstdio>
@@ -38,15 +31,15 @@ constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 480;
 constexpr int kPictureQuality = 85;
 
-// Nothing to steer: the benchmark sends no remote-control commands.
-class NoBroadcast : public ov::BroadcastActions {
+// The window's values, fixed; nothing to steer: the benchmark sends no remote-control commands.
+class FixedHost : public ov::ServerHost {
 public:
-    void StartBroadcast() override {}
-    void StopBroadcast() override {}
-    void PauseBroadcast() override {}
-    void QualityLow() override {}
-    void QualityHigh() override {}
-    void SetRateSlider(int) override {}
+    explicit FixedHost(ov::PageSnapshot values) : values_(std::move(values)) {}
+    ov::PageSnapshot Snapshot() const override { return values_; }
+    void Apply(const ov::RemoteCommands&) override {}
+
+private:
+    ov::PageSnapshot values_;
 };
 
 class ConsoleMessages : public ov::MessageSink {
@@ -89,7 +82,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QCommandLineParser options;
     options.addHelpOption();
     options.addOption(
@@ -104,49 +97,32 @@ int main(int argc, char** argv) {
     if (!options.isSet(QStringLiteral("root")) || !options.isSet(QStringLiteral("port")))
         options.showHelp(2);
 
-    ov::AppState state;
-    state.WCImageBaseName = QStringLiteral("DedAzaZerImage");
-    state.BroadcastInterval = 1000;
-    state.AppletFrames = ov::BuildAppletFrames(state.WCImageBaseName, true);
-    state.HTMLCopyright = ov::BuildHTMLCopyright(QStringLiteral("http://localhost/"));
-    state.HTTPWebCamList = ov::WebCamListHtml({QStringLiteral("Test pattern")});
+    ov::PageSnapshot values;
+    values.pictureBaseName = QStringLiteral("DedAzaZerImage");
+    values.broadcastInterval_ms = 1000;
+    values.appletFrames = ov::BuildAppletFrames(values.pictureBaseName, true);
+    values.footer = ov::BuildHTMLCopyright(QStringLiteral("http://localhost/"));
+    values.sourceOptions = ov::WebCamListHtml({QStringLiteral("Test pattern")});
+    values.sourceCount = 1;
+    values.timeLapseFrames = QStringLiteral("1");
+    values.pictureSize = QSize(kPictureWidth, kPictureHeight);
     if (const QStringList failed = ov::InstallWebRootPages(root); !failed.isEmpty()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(failed.join(u' ')));
         return 1;
     }
 
-    QWidget window;
-    auto* port = new QLineEdit(options.value(QStringLiteral("port")), &window);
-    auto* timeLapse = new QLineEdit(QStringLiteral("1"), &window);
-    ov::ServerControls controls{
-        port,
-        new QLineEdit(&window),
-        new QLineEdit(&window),
-        new QLineEdit(&window),
-        new QLineEdit(&window),
-        timeLapse,
-        new QCheckBox(&window),
-        new QComboBox(&window),
-        new QTextEdit(&window),
-        new QLabel(&window),
-        new QPushButton(&window),
-        new QPushButton(&window),
-    };
     QTimer status;
     status.setInterval(1000);
     QTimer viewers;
     viewers.setInterval(3000);
     viewers.start();
 
-    NoBroadcast actions;
+    FixedHost host(values);
     ConsoleMessages messages;
-    const ov::WebServer::Views views{
-        state, messages, actions, controls, [] { return QSize(kPictureWidth, kPictureHeight); },
-        root,  &status,  &viewers};
-    ov::WebServer server(views);
+    ov::WebServer server({host, messages, root, &status, &viewers});
     server.SetListenAddress(QHostAddress::LocalHost);
 
-    PictureWriter pictures(QDir(root).filePath(state.WCImageBaseName + QStringLiteral("1.jpg")));
+    PictureWriter pictures(QDir(root).filePath(values.pictureBaseName + QStringLiteral("1.jpg")));
     if (!pictures.WriteNext())
         return 1;
     QTimer tick;
@@ -155,10 +131,10 @@ int main(int argc, char** argv) {
     if (tick_ms > 0)
         tick.start(tick_ms);
 
-    server.StartServer();
-    if (!state.ServerRunning)
+    server.StartServer(options.value(QStringLiteral("port")));
+    if (!server.State().running)
         return 1;
-    std::printf("listening on %s\n", qPrintable(controls.txtServerURL->text()));
+    std::printf("listening on %s\n", qPrintable(server.State().url));
     std::fflush(stdout);
     return app.exec();
 }

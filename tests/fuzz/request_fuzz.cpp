@@ -1,11 +1,13 @@
 // Fuzz target for the request side of the web server: whatever a client sends, in whatever
 // pieces, the collector and the parser must neither crash nor let a cookie value break the
-// response header. The first byte of the input chooses the size of the pieces.
+// response header, and the remote control must only ever ask for a rate and a capture source
+// the window can take. The first byte of the input chooses the size of the pieces.
 
+#include "net/UrlCodec.h"
 #include "server/AccessRules.h"
 #include "server/HttpRequest.h"
+#include "server/RemoteControl.h"
 #include "server/RequestCollector.h"
-#include "net/UrlCodec.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -31,6 +33,14 @@ void ParseAndAnswer(const QByteArray& request) {
     Check(!r.path.startsWith('/') || r.isPost || request.contains("//"));
     ov::GetParameter(r.query, "WCQ");
     ov::FormDecode(r.query);
+
+    constexpr int kSources = 3;
+    for (const ov::RemoteCommand& c : ov::RemoteControlCommands(r, kSources)) {
+        if (c.kind == ov::RemoteCommand::Kind::SetRate)
+            Check(c.number >= 1 && c.number <= 120);
+        if (c.kind == ov::RemoteCommand::Kind::SelectSource)
+            Check(c.number >= 0 && c.number < kSources);
+    }
 }
 
 } // namespace

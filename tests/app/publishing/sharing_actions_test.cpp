@@ -1,7 +1,6 @@
 #include "publishing/SharingActions.h"
 
 #include "broadcast/Actions.h"
-#include "broadcast/AppState.h"
 
 #include <QLineEdit>
 #include <QUrl>
@@ -41,15 +40,13 @@ class SharingActionsTest : public ::testing::Test {
 protected:
     ov::SharingActions Actions(const QString& serverUrl, bool serverRunning,
                                const QString& viewPassword = {}) {
-        state.ServerRunning = serverRunning;
         txtServerURL.setText(serverUrl);
         txtViewPassword.setText(viewPassword);
-        return ov::SharingActions({state, sink, &txtServerURL, &txtViewPassword,
-                                   QStringLiteral("/opt/Ov WebCam/WebRoot")},
+        return ov::SharingActions({[serverRunning] { return serverRunning; }, sink, &txtServerURL,
+                                   &txtViewPassword, QStringLiteral("/opt/Ov WebCam/WebRoot")},
                                   opener);
     }
 
-    ov::AppState state;
     QLineEdit txtServerURL;
     QLineEdit txtViewPassword;
     RecordingOpener opener;

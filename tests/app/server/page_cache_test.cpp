@@ -9,8 +9,6 @@
 #include "server_harness.h"
 
 #include <QFile>
-#include <QLineEdit>
-#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -28,20 +26,15 @@ const QByteArray kPage = "#broadcastrate#|#WCSpeed#|#WCImageBaseName#|#VidCap#|#
 
 class PageCacheTest : public ::testing::Test {
 protected:
-    ov::RequestHandler Handler() {
-        return ov::RequestHandler(
-            h.state, h.actions, h.controls, [this] { return picture; }, h.WebRoot());
-    }
+    ov::RequestHandler Handler() { return ov::RequestHandler(h.WebRoot()); }
     QByteArray Get(ov::RequestHandler& handler, const QByteArray& request) {
-        const auto now = [this] { return h.now; };
-        return handler
-            .Handle(
-                request, [this] { return localAddress; }, now)
-            .response;
+        const ov::PageSnapshot& values = h.host.values;
+        return handler.Respond(handler.Decide(request, values, [this] { return h.now; }), values,
+                               [this] { return localAddress; });
     }
 
     ovtest::ServerHarness h;
-    QSize picture{320, 240};
+    ov::PageSnapshot& values = h.host.values;
     QString localAddress = QStringLiteral("127.0.0.1");
 };
 
@@ -56,16 +49,16 @@ TEST_F(PageCacheTest, EveryChangeIsSeenByTheNextRequest) {
         std::function<void()> change;
     } changes[] = {
         {"nothing", [] {}},
-        {"rate", [&] { h.state.BroadcastInterval = 2500; }},
-        {"base name", [&] { h.state.WCImageBaseName = "Other"; }},
-        {"caption", [&] { h.controls.txtVidCaption->setText("On air"); }},
-        {"viewer password", [&] { h.controls.txtViewPassword->setText("pw"); }},
-        {"camera list", [&] { h.state.HTTPWebCamList = "<option value=\"0\">Cam</option>"; }},
-        {"welcome message", [&] { h.controls.txtWebCamWelcomeMessage->setPlainText("Hi"); }},
-        {"picture size", [&] { picture = QSize(640, 480); }},
-        {"applet block", [&] { h.state.AppletFrames = ov::BuildAppletFrames("Other", true); }},
-        {"time-lapse count", [&] { h.controls.txtTimeLapseFrames->setText("4"); }},
-        {"footer", [&] { h.state.HTMLCopyright = "<p>new</p>"; }},
+        {"rate", [&] { values.broadcastInterval_ms = 2500; }},
+        {"base name", [&] { values.pictureBaseName = "Other"; }},
+        {"caption", [&] { values.caption = "On air"; }},
+        {"viewer password", [&] { values.passwords.view = "pw"; }},
+        {"camera list", [&] { values.sourceOptions = "<option value=\"0\">Cam</option>"; }},
+        {"welcome message", [&] { values.welcomeMessage = "Hi"; }},
+        {"picture size", [&] { values.pictureSize = QSize(640, 480); }},
+        {"applet block", [&] { values.appletFrames = ov::BuildAppletFrames("Other", true); }},
+        {"time-lapse count", [&] { values.timeLapseFrames = "4"; }},
+        {"footer", [&] { values.footer = "<p>new</p>"; }},
         {"local address", [&] { localAddress = "10.0.0.7"; }},
         // Rewritten at once, in place and to the same length: no time stamp or size tells.
         {"file text", [&] { ASSERT_TRUE(WriteFile(file, QByteArray(kPage).replace('|', ';'))); }},
@@ -112,7 +105,7 @@ TEST(PageCache, KeepsOnePlacePerPageAndAtMostItsLimit) {
     const QByteArray html = "text/html";
     ASSERT_NE(cache.Keep("page", inputs, html, "filled 1"), nullptr);
     EXPECT_EQ(cache.Find("page", inputs, "text/plain"), nullptr);
-    inputs.vidCap = "changed";
+    inputs.snapshot.caption = "changed";
     EXPECT_EQ(cache.Find("page", inputs, html), nullptr);
     cache.Keep("page", inputs, html, "filled 2");
     const ov::PageCache::Page* page = cache.Find("page", inputs, html);

@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -50,7 +49,7 @@ protected:
     void SetUp() override {
         chromium = QStandardPaths::findExecutable("chromium");
         ASSERT_FALSE(chromium.isEmpty()) << "chromium is installed by scripts/setup.sh";
-        h.state.BroadcastInterval = 300;
+        h.host.values.broadcastInterval_ms = 300;
         ASSERT_TRUE(WritePicture(h.WebRootFile("DedAzaZerImage1.jpg"), Qt::red));
         ASSERT_TRUE(h.Start());
     }
@@ -124,7 +123,7 @@ TEST_F(ServerBrowserTest, TheViewerPageShowsTheLivePicture) {
 }
 
 TEST_F(ServerBrowserTest, AViewerPasswordAsksFirstThenShowsThePicture) {
-    h.controls.txtViewPassword->setText("Open Sesame");
+    h.host.values.passwords.view = "Open Sesame";
 
     const QByteArray logIn = Dom("login", h.Url(""));
     EXPECT_TRUE(logIn.contains("This WebCam asks for a password")) << logIn.left(500).data();

@@ -1,20 +1,13 @@
 #include "server_harness.h"
 
-#include "shell/CaptureActions.h"
 #include "server/PageTemplates.h"
 #include "server/WebRootPages.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QEventLoop>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTextEdit>
 
 namespace ovtest {
 
@@ -98,42 +91,73 @@ bool WriteFile(const QString& path, const QByteArray& content) {
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+void WindowStandIn::Apply(const ov::RemoteCommands& commands) {
+    using Kind = ov::RemoteCommand::Kind;
+    for (const ov::RemoteCommand& c : commands) {
+        switch (c.kind) {
+        case Kind::LowQuality:
+            calls << "quality 25";
+            break;
+        case Kind::HighQuality:
+            calls << "quality 85";
+            break;
+        case Kind::StopBroadcast:
+            calls << "stop";
+            break;
+        case Kind::StartBroadcast:
+            calls << "start";
+            break;
+        case Kind::PauseBroadcast:
+            calls << "pause";
+            break;
+        case Kind::DateStampOn:
+        case Kind::DateStampOff:
+            dateStamp = c.kind == Kind::DateStampOn;
+            break;
+        case Kind::SetCaption:
+            values.caption = c.text;
+            break;
+        case Kind::SetRate:
+            calls << QStringLiteral("slider %1").arg(c.number);
+            break;
+        case Kind::SetViewerPassword:
+            values.passwords.view = c.text;
+            break;
+        case Kind::SelectSource:
+            sourceIndex = c.number;
+            break;
+        case Kind::SetWelcomeMessage:
+            values.welcomeMessage = c.text;
+            break;
+        }
+    }
+}
+
 ServerHarness::ServerHarness() : now(QDateTime::currentDateTime()) {
-    state.WCImageBaseName = QStringLiteral("DedAzaZerImage");
-    state.BroadcastInterval = 1000;
-    state.AppletFrames = ov::BuildAppletFrames(state.WCImageBaseName, false);
-    state.HTMLCopyright = QStringLiteral("<p>(c)</p>");
-    state.HTTPWebCamList =
+    ov::PageSnapshot& v = host.values;
+    v.pictureBaseName = QStringLiteral("DedAzaZerImage");
+    v.broadcastInterval_ms = 1000;
+    v.appletFrames = ov::BuildAppletFrames(v.pictureBaseName, false);
+    v.footer = QStringLiteral("<p>(c)</p>");
+    v.sourceOptions =
         ov::WebCamListHtml({QStringLiteral("Camera A"), QStringLiteral("Test pattern")});
+    v.sourceCount = 2;
+    v.timeLapseFrames = QStringLiteral("1");
+    v.pictureSize = QSize(320, 240);
     ov::InstallWebRootPages(WebRoot());
 
-    auto* sources = new QComboBox(&window);
-    sources->addItems({QStringLiteral("Camera A"), QStringLiteral("Test pattern")});
-    sources->setCurrentIndex(0);
-    controls = ov::ServerControls{
-        new QLineEdit(&window),   new QLineEdit(&window),
-        new QLineEdit(&window),   new QLineEdit(&window),
-        new QLineEdit(&window),   new QLineEdit(QStringLiteral("1"), &window),
-        new QCheckBox(&window),   sources,
-        new QTextEdit(&window),   new QLabel(&window),
-        new QPushButton(&window), new QPushButton(&window),
-    };
-    controls.btnStopServer->hide(); // the window shows only the start button at first
     tmrServerStatus.setInterval(1000);
     tmrTimeOutWebCamViewers.setInterval(3000);
     tmrTimeOutWebCamViewers.start();
 
-    const ov::WebServer::Views views{state,
-                                     messages,
-                                     actions,
-                                     controls,
-                                     [] { return QSize(320, 240); },
-                                     WebRoot(),
-                                     &tmrServerStatus,
-                                     &tmrTimeOutWebCamViewers};
-    server = std::make_unique<ov::WebServer>(views);
+    server = std::make_unique<ov::WebServer>(ov::WebServer::Setup{
+        host, messages, WebRoot(), &tmrServerStatus, &tmrTimeOutWebCamViewers});
     server->SetListenAddress(QHostAddress::LocalHost);
     server->SetClock([this] { return now; });
+    QObject::connect(server.get(), &ov::WebServer::StateChanged,
+                     [this](const ov::ServerState& state) { shownState = state; });
+    QObject::connect(server.get(), &ov::WebServer::StatusTextChanged,
+                     [this](const QString& text) { statusText = text; });
 }
 
 ServerHarness::~ServerHarness() {
@@ -143,12 +167,11 @@ ServerHarness::~ServerHarness() {
 
 bool ServerHarness::Start() {
     // The probed port may be taken by someone else before the server listens: try again.
-    for (int attempt = 0; attempt < 5 && !state.ServerRunning; ++attempt) {
+    for (int attempt = 0; attempt < 5 && !server->State().running; ++attempt) {
         port = FreePort();
-        controls.txtHTTPServerPort->setText(QString::number(port));
-        server->StartServer();
+        server->StartServer(QString::number(port));
     }
-    return state.ServerRunning;
+    return server->State().running;
 }
 
 QString ServerHarness::Url(const QString& path) const {

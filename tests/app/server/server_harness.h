@@ -1,12 +1,12 @@
 #pragma once
 
 // A web server as the window would wire it, on 127.0.0.1 with a web root in a temporary folder,
-// with recording stand-ins for the broadcast actions and the message window, and helpers that
-// drive real clients while the event loop runs.
+// with stand-ins for the window (its values, changed by the remote control as its controls
+// would be) and the message window, and helpers that drive real clients while the event loop
+// runs.
 
 #include "broadcast/Actions.h"
-#include "broadcast/AppState.h"
-#include "server/ServerControls.h"
+#include "server/ServerHost.h"
 #include "server/WebServer.h"
 
 #include <QByteArray>
@@ -15,23 +15,22 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
 
 namespace ovtest {
 
-class RecordingActions : public ov::BroadcastActions {
+// The window as the server sees it. The broadcast actions the remote control runs are recorded
+// by name ("quality 25", "stop", "slider 5"...); the controls it sets are values here.
+class WindowStandIn : public ov::ServerHost {
 public:
-    void StartBroadcast() override { calls << "start"; }
-    void StopBroadcast() override { calls << "stop"; }
-    void PauseBroadcast() override { calls << "pause"; }
-    void QualityLow() override { calls << "quality 25"; }
-    void QualityHigh() override { calls << "quality 85"; }
-    void SetRateSlider(int halfSeconds) override {
-        calls << QStringLiteral("slider %1").arg(halfSeconds);
-    }
+    ov::PageSnapshot Snapshot() const override { return values; }
+    void Apply(const ov::RemoteCommands& commands) override;
+
+    ov::PageSnapshot values; // what the window's controls and state hold
+    bool dateStamp = false;  // the date stamp check box
+    int sourceIndex = 0;     // the capture source chosen
     QStringList calls;
 };
 
@@ -85,16 +84,16 @@ public:
     QByteArray Curl(const QStringList& arguments);
 
     QTemporaryDir dir;
-    ov::AppState state;
-    RecordingActions actions;
+    WindowStandIn host;
     RecordingMessages messages;
-    QWidget window;
-    ov::ServerControls controls;
     QTimer tmrServerStatus;
     QTimer tmrTimeOutWebCamViewers;
     QDateTime now; // the server's clock
     std::unique_ptr<ov::WebServer> server;
     quint16 port = 0;
+    // What the server last told the window.
+    ov::ServerState shownState;
+    QString statusText;
 };
 
 } // namespace ovtest

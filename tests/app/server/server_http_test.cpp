@@ -5,13 +5,9 @@
 
 #include "server/AccessRules.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QTemporaryFile>
-#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -60,8 +56,8 @@ protected:
 };
 
 TEST_F(ServerHttpTest, PagesArePictureAndAppletFilesAreSentByteForByte) {
-    h.state.BroadcastInterval = 1500;
-    h.controls.txtVidCaption->setText("Cap & Co");
+    h.host.values.broadcastInterval_ms = 1500;
+    h.host.values.caption = "Cap & Co";
     ASSERT_TRUE(WriteFile(h.WebRootFile("t.htm"),
                           "<p>#broadcastrate#|#WCSpeed#|#VidCap#|#ImageWidth#x#ImageHeight#|$ip|"
                           "#vidcap#</p></body>"));
@@ -105,7 +101,7 @@ TEST_F(ServerHttpTest, DefaultPageNotFoundPageAndHead) {
 }
 
 TEST_F(ServerHttpTest, ViewerLogInWithCookies) {
-    h.controls.txtViewPassword->setText("Secret");
+    h.host.values.passwords.view = "Secret";
     const QString jar = h.dir.filePath("viewer.jar");
     const QStringList cookies{"-b", jar, "-c", jar};
     const QByteArray logIn =
@@ -141,18 +137,18 @@ TEST_F(ServerHttpTest, ViewerLogInWithCookies) {
     EXPECT_EQ(h.server->ViewersTotal(), 1);
 
     // A changed password sends the old cookie back to the log-in page.
-    h.controls.txtViewPassword->setText("Other");
+    h.host.values.passwords.view = "Other";
     EXPECT_EQ(BodyOf(Get("", cookies)), logIn);
 }
 
 TEST_F(ServerHttpTest, AdministratorLogInGuardsTheRemoteControl) {
-    h.controls.txtAdminPassword->setText("Boss");
+    h.host.values.passwords.admin = "Boss";
     const QString jar = h.dir.filePath("admin.jar");
     const QStringList cookies{"-b", jar, "-c", jar};
 
     Get("index.htm?WCBC=stop&WCQ=l&TS=on", cookies);
-    EXPECT_TRUE(h.actions.calls.isEmpty());
-    EXPECT_FALSE(h.controls.chkDateTimeStamp->isChecked());
+    EXPECT_TRUE(h.host.calls.isEmpty());
+    EXPECT_FALSE(h.host.dateStamp);
     const QByteArray logIn = Get("AdminDedAzaZer.htm", cookies);
     EXPECT_TRUE(BodyOf(logIn).contains("name=\"AP\"")) << logIn.left(300).data();
 
@@ -161,8 +157,8 @@ TEST_F(ServerHttpTest, AdministratorLogInGuardsTheRemoteControl) {
     EXPECT_TRUE(BodyOf(admin).contains("<option value=\"1\">Test pattern</option>"));
 
     Get("index.htm?WCBC=stop&WCQ=l&TS=on", cookies);
-    EXPECT_EQ(h.actions.calls, QStringList({"quality 25", "stop"}));
-    EXPECT_TRUE(h.controls.chkDateTimeStamp->isChecked());
+    EXPECT_EQ(h.host.calls, QStringList({"quality 25", "stop"}));
+    EXPECT_TRUE(h.host.dateStamp);
     // The page written in lower case is not guarded, and here not found either.
     EXPECT_FALSE(BodyOf(Get("admindedazazer.htm")).contains("name=\"AP\""));
 }
@@ -178,22 +174,22 @@ TEST_F(ServerHttpTest, RemoteControlByQuery) {
         {"wcq=l&wcbc=stop", {}},
     };
     for (const auto& [query, calls] : cases) {
-        h.actions.calls.clear();
+        h.host.calls.clear();
         Get(QStringLiteral("index.htm?") + query);
-        EXPECT_EQ(h.actions.calls, calls) << query;
+        EXPECT_EQ(h.host.calls, calls) << query;
     }
     Get("DedAzaZerImage1.jpg?TS=on");
-    EXPECT_TRUE(h.controls.chkDateTimeStamp->isChecked());
+    EXPECT_TRUE(h.host.dateStamp);
     Get("?TS=OFF");
-    EXPECT_FALSE(h.controls.chkDateTimeStamp->isChecked());
+    EXPECT_FALSE(h.host.dateStamp);
 }
 
 TEST_F(ServerHttpTest, RemoteControlByForm) {
     const QByteArray page = Post("AdminDedAzaZer.htm", "VidCap=Hello%2C+World%21&VidCapChange=1");
-    EXPECT_EQ(h.controls.txtVidCaption->text(), "Hello, World!");
+    EXPECT_EQ(h.host.values.caption, "Hello, World!");
     EXPECT_TRUE(BodyOf(page).contains("value=\"Hello, World!\"")); // the page shows the change
     Post("AdminDedAzaZer.htm", "VidCap=ignored");
-    EXPECT_EQ(h.controls.txtVidCaption->text(), "Hello, World!");
+    EXPECT_EQ(h.host.values.caption, "Hello, World!");
 
     const std::pair<const char*, QStringList> rates[] = {
         {"WCSpeed=2.5&WCSpeedChange=1", {"slider 5"}},
@@ -206,26 +202,25 @@ TEST_F(ServerHttpTest, RemoteControlByForm) {
         {"WCSpeed=5", {}},
     };
     for (const auto& [body, calls] : rates) {
-        h.actions.calls.clear();
+        h.host.calls.clear();
         Post("AdminDedAzaZer.htm", body);
-        EXPECT_EQ(h.actions.calls, calls) << body;
+        EXPECT_EQ(h.host.calls, calls) << body;
     }
 
     Post("AdminDedAzaZer.htm", "VP1=new+pass&VP2=new+pass&VPChange=1");
-    EXPECT_EQ(h.controls.txtViewPassword->text(), "new pass");
+    EXPECT_EQ(h.host.values.passwords.view, "new pass");
     Post("AdminDedAzaZer.htm", "VP1=one&VP2=two&VPChange=1");
-    EXPECT_EQ(h.controls.txtViewPassword->text(), "new pass");
-    h.controls.txtViewPassword->clear();
+    EXPECT_EQ(h.host.values.passwords.view, "new pass");
+    h.host.values.passwords.view.clear();
 
     Post("AdminDedAzaZer.htm", "WebCam=1&WebCamChange=1");
-    EXPECT_EQ(h.controls.cmboSource->currentIndex(), 1);
+    EXPECT_EQ(h.host.sourceIndex, 1);
     Post("AdminDedAzaZer.htm", "WebCam=7&WebCamChange=1");
-    EXPECT_EQ(h.controls.cmboSource->currentIndex(), 1);
+    EXPECT_EQ(h.host.sourceIndex, 1);
 
     Post("AdminDedAzaZer.htm",
          "WCWelcomeMessage=%3Cb%3EHi%3C%2Fb%3E+caf%C3%A9+100%25&WCWelcomeMessageChange=1");
-    EXPECT_EQ(h.controls.txtWebCamWelcomeMessage->toPlainText(),
-              QString::fromUtf8("<b>Hi</b> café 100%"));
+    EXPECT_EQ(h.host.values.welcomeMessage, QString::fromUtf8("<b>Hi</b> café 100%"));
     EXPECT_TRUE(BodyOf(Get("index.htm")).contains("<b>Hi</b> caf\xC3\xA9 100%"));
 }
 
@@ -236,7 +231,7 @@ TEST_F(ServerHttpTest, FormBodyArrivingInALaterSegment) {
                               "Content-Length: " +
                               QByteArray::number(body.size()) + "\r\n\r\n";
     const QByteArray response = RawExchange(h.port, {header, body}, 300);
-    EXPECT_EQ(h.controls.txtVidCaption->text(), "Split up");
+    EXPECT_EQ(h.host.values.caption, "Split up");
     const QByteArray served = BodyOf(response);
     EXPECT_TRUE(HeaderOf(response).contains("Content-Length: " + QByteArray::number(served.size()) +
                                             "\r\n"));
@@ -247,7 +242,7 @@ TEST_F(ServerHttpTest, FormBodyArrivingInALaterSegment) {
         h.port, {header.left(10), header.mid(10, 30), header.mid(40), body.left(12), body.mid(12)},
         100);
     EXPECT_TRUE(pieces.startsWith("HTTP/1.0 200 OK\r\n"));
-    EXPECT_EQ(h.controls.txtVidCaption->text(), "Split up");
+    EXPECT_EQ(h.host.values.caption, "Split up");
 }
 
 TEST_F(ServerHttpTest, AFileLargerThanTheNetworkTakesAtOnceArrivesWhole) {

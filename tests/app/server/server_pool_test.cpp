@@ -3,10 +3,6 @@
 
 #include "server_harness.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -39,7 +35,7 @@ std::vector<std::unique_ptr<QTcpSocket>> ConnectMany(quint16 port, int count) {
 
 class ServerPoolTest : public ::testing::Test {
 protected:
-    QString Status() { return h.controls.lblHTTPServerStatus->text(); }
+    QString Status() { return h.statusText; }
     ovtest::ServerHarness h;
 };
 
@@ -50,47 +46,47 @@ TEST_F(ServerPoolTest, StartAndStop) {
 
     ASSERT_TRUE(h.Start());
     const QString url = QStringLiteral("http://127.0.0.1:%1").arg(h.port);
-    EXPECT_EQ(h.controls.txtServerURL->text(), url);
-    EXPECT_EQ(h.state.Socks, "3");
+    EXPECT_EQ(h.server->State().url, url);
+    EXPECT_EQ(h.shownState.url, url);
+    EXPECT_EQ(h.server->State().connectionSockets, 3);
     EXPECT_EQ(h.server->Socket(0)->State(), ov::AsyncSocket::sckListening);
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(h.server->Socket(i)->State(), ov::AsyncSocket::sckClosed);
     EXPECT_EQ(h.server->Socket(4), nullptr);
     EXPECT_TRUE(h.tmrServerStatus.isActive());
     EXPECT_TRUE(h.tmrTimeOutWebCamViewers.isActive());
-    EXPECT_FALSE(h.controls.txtHTTPServerPort->isEnabled());
-    EXPECT_FALSE(h.controls.btnStopServer->isHidden());
-    EXPECT_TRUE(h.controls.btnStopServer->isEnabled());
-    EXPECT_TRUE(h.controls.btnStartServer->isHidden());
-    EXPECT_EQ(h.server->ServerStartTime(), h.now);
+    // The window is told: it disables the port field and shows the stop button.
+    EXPECT_TRUE(h.shownState.running);
+    EXPECT_EQ(h.server->State().started, h.now);
     EXPECT_TRUE(Status().startsWith("Server: RUNNING\r\n URL: " + url + "\r\n Started: "));
     EXPECT_TRUE(Status().endsWith("\r\nViewers Current: 0\r\nViewers Total: 0\r\n\r\n"
                                   "Current Connections: 0"));
 
     // Starting again changes nothing.
-    h.server->StartServer();
-    EXPECT_TRUE(h.state.ServerRunning);
+    h.server->StartServer(QString::number(h.port));
+    EXPECT_TRUE(h.server->State().running);
     EXPECT_EQ(h.server->Socket(0)->State(), ov::AsyncSocket::sckListening);
 
     // Six idle connections grow the pool to 7 (the fourth and the sixth find every socket
     // busy, and each is served on the first of two new ones); then stop.
     auto clients = ConnectMany(h.port, 6);
     ASSERT_TRUE(WaitFor([&] { return BusySockets(*h.server, 7) == 6; }));
-    EXPECT_EQ(h.state.Socks, "7");
+    EXPECT_EQ(h.server->State().connectionSockets, 7);
+    EXPECT_EQ(h.shownState.connectionSockets, 7);
     EXPECT_EQ(h.server->Socket(7)->State(), ov::AsyncSocket::sckClosed);
     h.server->UpdateServerStatus();
     EXPECT_TRUE(Status().endsWith("Current Connections: 6"));
 
     h.server->StopServer();
-    EXPECT_FALSE(h.state.ServerRunning);
-    EXPECT_EQ(h.state.Socks, "7");
+    EXPECT_FALSE(h.server->State().running);
+    EXPECT_EQ(h.server->State().connectionSockets, 7);
     EXPECT_EQ(h.server->Socket(1), nullptr);
     EXPECT_EQ(h.server->Socket(0)->State(), ov::AsyncSocket::sckClosed);
     EXPECT_FALSE(h.tmrServerStatus.isActive());
     EXPECT_FALSE(h.tmrTimeOutWebCamViewers.isActive());
-    EXPECT_TRUE(h.controls.txtHTTPServerPort->isEnabled());
-    EXPECT_TRUE(h.controls.btnStopServer->isHidden());
-    EXPECT_FALSE(h.controls.btnStartServer->isHidden());
+    // The window is told: it enables the port field and shows the start button.
+    EXPECT_FALSE(h.shownState.running);
+    EXPECT_TRUE(h.server->State().url.isEmpty());
     EXPECT_TRUE(Status().startsWith("Server: STOPPED\r\n"));
     EXPECT_TRUE(Status().endsWith("Current Connections: 0"));
     EXPECT_TRUE(WaitFor([&] {
@@ -104,7 +100,7 @@ TEST_F(ServerPoolTest, StartAndStop) {
     EXPECT_TRUE(WaitFor([&] { return refused.state() == QAbstractSocket::UnconnectedState; }));
 
     ASSERT_TRUE(h.Start());
-    EXPECT_EQ(h.state.Socks, "3");
+    EXPECT_EQ(h.server->State().connectionSockets, 3);
     EXPECT_EQ(h.server->Socket(4), nullptr);
 }
 
@@ -138,9 +134,10 @@ TEST_F(ServerPoolTest, FiftySimultaneousConnectionsAreAllServed) {
     ASSERT_TRUE(h.Start());
     constexpr int kClients = 50;
     auto clients = ConnectMany(h.port, kClients);
-    ASSERT_TRUE(WaitFor([&] { return BusySockets(*h.server, h.state.Socks.toInt()) == kClients; }))
-        << "busy: " << BusySockets(*h.server, h.state.Socks.toInt());
-    EXPECT_GE(h.state.Socks.toInt(), kClients);
+    const auto socks = [&] { return h.server->State().connectionSockets; };
+    ASSERT_TRUE(WaitFor([&] { return BusySockets(*h.server, socks()) == kClients; }))
+        << "busy: " << BusySockets(*h.server, socks());
+    EXPECT_GE(socks(), kClients);
 
     std::vector<QByteArray> received(kClients);
     for (int i = 0; i < kClients; ++i) {
@@ -173,7 +170,7 @@ TEST_F(ServerPoolTest, ConnectionsPastTheCapAreClosedAtOnce) {
     // Closed long before the 20-second limit could have ended it.
     EXPECT_TRUE(
         WaitFor([&] { return surplus.state() == QAbstractSocket::UnconnectedState; }, 5000));
-    EXPECT_EQ(h.state.Socks, "3");
+    EXPECT_EQ(h.server->State().connectionSockets, 3);
 
     // The three accepted ones are still served.
     QByteArray answer;
@@ -187,45 +184,41 @@ TEST_F(ServerPoolTest, ConnectionsPastTheCapAreClosedAtOnce) {
 TEST_F(ServerPoolTest, PortInUseIsReportedAndTheServerStaysStopped) {
     QTcpServer other;
     ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
-    h.controls.txtHTTPServerPort->setText(QString::number(other.serverPort()));
-    h.server->StartServer();
+    h.server->StartServer(QString::number(other.serverPort()));
     EXPECT_EQ(h.messages.titles, QStringList{"TCP/IP Port Error"});
     EXPECT_EQ(h.messages.texts, QStringList{QStringLiteral("The Server Port %1 is in use. Please "
                                                            "try a higher port number.")
                                                 .arg(other.serverPort())});
-    EXPECT_FALSE(h.state.ServerRunning);
-    EXPECT_FALSE(h.controls.btnStartServer->isHidden());
-    EXPECT_TRUE(h.controls.btnStopServer->isHidden());
-    EXPECT_TRUE(h.controls.txtHTTPServerPort->isEnabled());
-    EXPECT_TRUE(h.controls.txtServerURL->text().isEmpty());
-    EXPECT_TRUE(h.controls.lblHTTPServerStatus->text().startsWith("Server: STOPPED"));
+    EXPECT_FALSE(h.server->State().running);
+    EXPECT_FALSE(h.shownState.running); // the window shows the start button
+    EXPECT_TRUE(h.server->State().url.isEmpty());
+    EXPECT_TRUE(Status().startsWith("Server: STOPPED"));
 
     // Once the port is free the same start succeeds.
+    const QString port = QString::number(other.serverPort());
     other.close();
-    h.server->StartServer();
-    EXPECT_TRUE(h.state.ServerRunning);
+    h.server->StartServer(port);
+    EXPECT_TRUE(h.server->State().running);
 }
 
 TEST_F(ServerPoolTest, PortTextsThatAreNoPortAreRefused) {
     for (const char* text : {"", "abc", "0", "65536", "-1", "80a", "8 0", "99999999999", "٨٠"}) {
         h.messages.titles.clear();
-        h.controls.txtHTTPServerPort->setText(QString::fromUtf8(text));
-        h.server->StartServer();
+        h.server->StartServer(QString::fromUtf8(text));
         EXPECT_EQ(h.messages.titles, QStringList{"TCP/IP Port Error"}) << text;
-        EXPECT_FALSE(h.state.ServerRunning) << text;
+        EXPECT_FALSE(h.server->State().running) << text;
         EXPECT_EQ(h.server->Socket(0)->State(), ov::AsyncSocket::sckClosed) << text;
     }
 }
 
 TEST_F(ServerPoolTest, OtherListenFailuresAreReportedWithTheirReason) {
     h.server->SetListenAddress(QHostAddress("192.0.2.1")); // no address of this machine
-    h.controls.txtHTTPServerPort->setText("8080");
-    h.server->StartServer();
+    h.server->StartServer("8080");
     ASSERT_EQ(h.messages.titles, QStringList{"TCP/IP Port Error"});
     EXPECT_TRUE(h.messages.texts[0].startsWith("The Server Port 8080 cannot be opened: "));
     EXPECT_GT(h.messages.texts[0].size(),
               QString("The Server Port 8080 cannot be opened: ").size());
-    EXPECT_FALSE(h.state.ServerRunning);
+    EXPECT_FALSE(h.server->State().running);
 }
 
 TEST_F(ServerPoolTest, ViewersAreCountedByPictureAndTimedOut) {
@@ -252,11 +245,10 @@ TEST_F(ServerPoolTest, ViewersAreCountedByPictureAndTimedOut) {
     ASSERT_TRUE(WaitFor([&] { return h.server->ViewersCurrent() == 1; }));
     EXPECT_FALSE(h.server->WebCamViewers().contains("127.0.0.1,"));
     h.server->UpdateServerStatus();
-    EXPECT_TRUE(h.controls.lblHTTPServerStatus->text().contains(
-        "\r\nViewers Current: 1\r\nViewers Total: 2\r\n"));
+    EXPECT_TRUE(Status().contains("\r\nViewers Current: 1\r\nViewers Total: 2\r\n"));
 
     // A picture request that the viewer password turns into the viewer page counts nobody.
-    h.controls.txtViewPassword->setText("pw");
+    h.host.values.passwords.view = "pw";
     RawExchange(h.port, {picture}, 0, QHostAddress("127.0.0.3"));
     EXPECT_EQ(h.server->ViewersTotal(), 2);
 
@@ -266,7 +258,7 @@ TEST_F(ServerPoolTest, ViewersAreCountedByPictureAndTimedOut) {
     EXPECT_EQ(h.server->WebCamViewers(), "");
     ASSERT_TRUE(h.Start());
     EXPECT_EQ(h.server->ViewersTotal(), 2);
-    EXPECT_TRUE(h.controls.lblHTTPServerStatus->text().contains("Viewers Total: 2"));
+    EXPECT_TRUE(Status().contains("Viewers Total: 2"));
 }
 
 } // namespace

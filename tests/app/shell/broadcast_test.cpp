@@ -10,16 +10,20 @@
 #include "broadcast/BroadcastControls.h"
 #include "broadcast/FramePipeline.h"
 #include "codecs/Codecs.h"
+#include "server/WebServer.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -205,10 +209,12 @@ TEST_F(Broadcast, TimeLapseTextIsCorrectedWhenLeft) {
 }
 
 // curl as the administrator's browser, while the window's event loop keeps running.
-QByteArray Fetch(const QString& url) {
+QByteArray Fetch(const QString& url, const QStringList& more = {}) {
     QProcess curl;
-    curl.start(QStringLiteral("curl"),
-               {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("10"), url});
+    curl.start(
+        QStringLiteral("curl"),
+        QStringList{QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("10")} +
+            more + QStringList{url});
     QElapsedTimer clock;
     clock.start();
     while (curl.state() != QProcess::NotRunning && clock.elapsed() < 15000)
@@ -224,24 +230,55 @@ int FreePort() {
 
 TEST_F(Broadcast, TheWebServerSteersTheBroadcastOfTheWindow) {
     chooseTestPattern();
-    const int port = FreePort();
-    form.ui().pnlOptions->controls().txtHTTPServerPort->setText(QString::number(port));
-    form.ui().btnStartServer->click();
-    ASSERT_TRUE(form.state().ServerRunning);
-    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    const auto& ui = form.ui();
+    QLineEdit* port = ui.pnlOptions->controls().txtHTTPServerPort;
+    const int portNumber = FreePort();
+    port->setText(QString::number(portNumber));
+    ui.btnStartServer->click();
+    ASSERT_TRUE(form.server().State().running);
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(portNumber);
 
-    const QByteArray page = Fetch(base + QStringLiteral("index.htm?WCBC=start&WCQ=l"));
+    // The window shows the server running.
+    EXPECT_EQ(ui.txtServerURL->text(), form.server().State().url);
+    EXPECT_TRUE(ui.txtServerURL->text().endsWith(QStringLiteral(":%1").arg(portNumber)));
+    EXPECT_FALSE(port->isEnabled());
+    EXPECT_FALSE(ui.btnStopServer->isHidden());
+    EXPECT_TRUE(ui.btnStopServer->isEnabled());
+    EXPECT_TRUE(ui.btnStartServer->isHidden());
+    EXPECT_TRUE(ui.lblHTTPServerStatus->text().startsWith(QStringLiteral("Server: RUNNING")));
+
+    const QByteArray page = Fetch(base + QStringLiteral("index.htm?WCBC=start&WCQ=l&TS=on"));
     EXPECT_TRUE(page.contains("<html")) << page.left(200).constData();
     EXPECT_TRUE(form.state().BroadcastingVideo);
-    EXPECT_EQ(form.ui().txtVidQuality->text(), QStringLiteral("Hi"));
+    EXPECT_EQ(ui.txtVidQuality->text(), QStringLiteral("Hi"));
+    EXPECT_TRUE(ui.pnlOptions->controls().chkDateTimeStamp->isChecked());
 
     const QByteArray jpeg = Fetch(base + QStringLiteral("DedAzaZerImage1.jpg"));
     EXPECT_EQ(ov::DecodeJpeg(jpeg).size(), QSize(640, 480));
 
+    // A form changes the window's controls, and the page answering it already shows the change.
+    const QByteArray admin =
+        Fetch(base + QStringLiteral("AdminDedAzaZer.htm"),
+              {QStringLiteral("--data"), QStringLiteral("VidCapChange=1&VidCap=From+afar&"
+                                                        "WCWelcomeMessageChange=1&"
+                                                        "WCWelcomeMessage=Hello+there")});
+    EXPECT_EQ(ui.txtVidCaption->text(), QStringLiteral("From afar"));
+    EXPECT_EQ(ui.txtWebCamWelcomeMessage->toPlainText(), QStringLiteral("Hello there"));
+    EXPECT_TRUE(admin.contains("value=\"From afar\"")) << admin.left(300).constData();
+
     Fetch(base + QStringLiteral("index.htm?WCBC=stop"));
     EXPECT_FALSE(form.state().BroadcastingVideo);
-    form.ui().btnStopServer->click();
-    EXPECT_FALSE(form.state().ServerRunning);
+    const QString url = ui.txtServerURL->text();
+    ui.btnStopServer->click();
+    EXPECT_FALSE(form.server().State().running);
+
+    // The window shows the server stopped; the address stays for an invitation.
+    EXPECT_EQ(ui.txtServerURL->text(), url);
+    EXPECT_TRUE(port->isEnabled());
+    EXPECT_TRUE(ui.btnStopServer->isHidden());
+    EXPECT_FALSE(ui.btnStartServer->isHidden());
+    EXPECT_TRUE(ui.btnStartServer->isEnabled());
+    EXPECT_TRUE(ui.lblHTTPServerStatus->text().startsWith(QStringLiteral("Server: STOPPED")));
 }
 
 TEST(DateTimeStamp, IsTheShortDateAndTheTimeWithSeconds) {

@@ -6,6 +6,7 @@
 #include "ConfigINI.h"
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
+#include "server/WebServer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,7 +75,7 @@ TEST_F(Form1Test, FirstStartWithoutSettingsHasTheDefaults) {
     EXPECT_TRUE(state.StopSendingVideo);
     EXPECT_FALSE(state.PauseVideo);
     EXPECT_FALSE(state.BroadcastingVideo);
-    EXPECT_FALSE(state.ServerRunning);
+    EXPECT_FALSE(form.server().State().running);
 
     EXPECT_EQ(ui.txtTimeLapseFrames->text(), QStringLiteral("1"));
     EXPECT_EQ(state.CaptionColor, QStringLiteral("FFFFFF"));
