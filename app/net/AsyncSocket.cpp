@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,7 +25,10 @@ constexpr int kAcceptRetry_ms = 100;
 // Requests taken up per wake-up of the listener, so that a flood of them cannot hold off the
 // timers and the window.
 constexpr int kAcceptsPerWakeUp = 32;
-constexpr int kListenBacklog = 50;
+// As many waiting connections as the system allows (it caps the number at its own limit,
+// net.core.somaxconn): a burst of viewers then waits in the queue instead of having its
+// connection requests dropped and retried a second or more later.
+constexpr int kListenBacklog = std::numeric_limits<int>::max();
 constexpr std::size_t kReadChunk = 16 * 1024;
 constexpr int kHostNotFound = 11001;
 

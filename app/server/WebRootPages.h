@@ -2,8 +2,8 @@
 
 // The pages the program ships for its web root: the viewer page, the not-found page, the two
 // log-in pages, the administration page and the help page. They are compiled into the program
-// and written into the web root when missing; a page already there is never overwritten, so
-// the user's own changes survive.
+// and written into the web root when missing or empty; a page already there with content is never
+// overwritten, so the user's own changes survive.
 
 #include <QString>
 #include <QStringList>

@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "server/RequestHandler.h"
 #include "server/WebRootFile.h"
 #include "server/WebRootPages.h"
@@ -42,6 +43,26 @@ TEST(WebRootPages, WritesMissingPagesAndKeepsTheUsersOwn) {
     EXPECT_EQ(ov::InstallWebRootPages(root), QStringList());
     EXPECT_EQ(ReadFile(root + "/404.htm"), ReadFile(":/webroot/404.htm"));
     EXPECT_EQ(ReadFile(root + "/index.htm"), "my own page");
+}
+
+// A disk that fills up while the pages are written leaves no empty page behind, and a page that
+// an earlier run left empty is written again; a page the user edited stays.
+TEST(WebRootPages, AFullDiskLeavesNoEmptyPageAndEmptyPagesAreReplaced) {
+    QTemporaryDir dir;
+    const QString root = dir.filePath("WebRoot");
+    ASSERT_TRUE(QDir().mkpath(root));
+    {
+        FileSizeLimit full(0);
+        EXPECT_EQ(ov::InstallWebRootPages(root), ov::ShippedPageNames());
+    }
+    for (const QString& name : ov::ShippedPageNames())
+        EXPECT_FALSE(QFileInfo::exists(root + "/" + name)) << name.toStdString();
+
+    ASSERT_TRUE(WriteFile(root + "/index.htm", ""));
+    ASSERT_TRUE(WriteFile(root + "/help.htm", "my own help"));
+    EXPECT_EQ(ov::InstallWebRootPages(root), QStringList());
+    EXPECT_EQ(ReadFile(root + "/index.htm"), ReadFile(":/webroot/index.htm"));
+    EXPECT_EQ(ReadFile(root + "/help.htm"), "my own help");
 }
 
 TEST(WebRootPages, CreatesTheFolderAndReportsWhatCannotBeWritten) {

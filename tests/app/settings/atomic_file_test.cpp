@@ -1,6 +1,6 @@
 #include "settings/AtomicFile.h"
 
-#include "file_size_limit.h"
+#include "FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "settings/SettingsFile.h"
 
-#include "file_size_limit.h"
+#include "FileSizeLimit.h"
 #include "settings/RtfText.h"
 
 #include <QDir>

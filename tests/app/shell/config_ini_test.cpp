@@ -1,7 +1,7 @@
 #include "ConfigINI.h"
 
 #include "settings/RtfText.h"
-#include "file_size_limit.h"
+#include "FileSizeLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
