@@ -4,7 +4,6 @@
 #include "publishing/CommunityRoom.h"
 #include "net/HttpTransfer.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -57,7 +56,7 @@ CommunityUpload::CommunityUpload(AppState& state, HttpTransfer& Inet1,
                                  const QComboBox& cmboBroadcastTo, QTimer* Timer1, QObject* parent)
     : QObject(parent), state_(state), inet1_(Inet1), cmboBroadcastTo_(cmboBroadcastTo),
       timer1_(Timer1) {
-    connect(&inet1_, &HttpTransfer::StateChanged, this, &CommunityUpload::Inet1_StateChanged);
+    connect(&inet1_, &HttpTransfer::Ended, this, &CommunityUpload::OnTransferEnded);
 }
 
 void CommunityUpload::UploadToCommunity() {
@@ -86,14 +85,16 @@ void CommunityUpload::UploadToCommunity() {
         timer1_->start();
 }
 
-void CommunityUpload::Inet1_StateChanged(int state) {
+void CommunityUpload::OnTransferEnded(TransferError error) {
     if (inet1_.StillExecuting() || !state_.CheckHTTPResults)
         return;
-    if (state != HttpTransfer::kStateResponseComplete)
+    if (error != TransferError::None)
         return;
-    // The answer itself is of no use; reading it through lets the site's page finish.
-    while (!inet1_.GetChunk(kDrainPieceSize).isEmpty())
-        QCoreApplication::processEvents();
+    // The answer itself is of no use; it is read through so that the next one starts afresh.
+    // It is already in memory, so reading takes no time and nothing else needs to run between
+    // the pieces.
+    while (!inet1_.GetChunk(kDrainPieceSize).isEmpty()) {
+    }
 }
 
 } // namespace ov

@@ -15,6 +15,7 @@ namespace ov {
 
 struct AppState;
 class HttpTransfer;
+enum class TransferError;
 
 // The upload body: a part naming the picture ("FILE1=" + pathText) and a part carrying its
 // bytes, each with its own type and length lines, between "--BOUNDARY" lines. The text is sent
@@ -38,9 +39,9 @@ public:
     // the picture is missing.
     void UploadToCommunity();
 
-    // A transfer of Inet1 has ended: while the site's replies are being checked, a complete
-    // answer is read through in pieces, letting the user interface run between them.
-    void Inet1_StateChanged(int state);
+    // A transfer has ended: while the site's replies are being checked, a complete answer is
+    // read through.
+    void OnTransferEnded(TransferError error);
 
 private:
     AppState& state_;

@@ -26,6 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ov::HttpTransfer;
+using ov::TransferError;
 using ovtest::PumpUntil;
 
 class CommunityUploadTest : public testing::Test {
@@ -51,8 +52,8 @@ protected:
         inet1_ = std::make_unique<HttpTransfer>(timeLimit);
         upload_ =
             std::make_unique<ov::CommunityUpload>(state_, *inet1_, cmboBroadcastTo_, &timer1_);
-        QObject::connect(inet1_.get(), &HttpTransfer::StateChanged,
-                         [this](int state) { states_ << state; });
+        QObject::connect(inet1_.get(), &HttpTransfer::Ended,
+                         [this](TransferError error) { states_ << error; });
     }
 
     QString PicturePath() const { return state_.SaveFramePath + "DedAzaZerImage1.jpg"; }
@@ -69,12 +70,14 @@ protected:
         return bytes;
     }
 
-    // Uploads and waits for the transfer's end; returns its state, 0 when none came.
-    int UploadAndWait() {
+    // Uploads and waits for the transfer's end; returns how it ended, nothing when it did not.
+    std::optional<TransferError> UploadAndWait() {
         const qsizetype before = states_.size();
         upload_->UploadToCommunity();
         EXPECT_TRUE(inet1_->StillExecuting());
-        return PumpUntil([&] { return states_.size() > before; }) ? states_.last() : 0;
+        if (!PumpUntil([&] { return states_.size() > before; }))
+            return std::nullopt;
+        return states_.last();
     }
 
     static QString Target(const QString& folder, const QString& room) {
@@ -86,7 +89,7 @@ protected:
     ov::AppState state_;
     QComboBox cmboBroadcastTo_;
     QTimer timer1_;
-    QList<int> states_;
+    QList<TransferError> states_;
     std::unique_ptr<HttpTransfer> inet1_;
     std::unique_ptr<ov::CommunityUpload> upload_;
     QByteArray picture_;
@@ -103,7 +106,7 @@ TEST_F(CommunityUploadTest, PictureArrivesByteForByteWithTheRoomOfTheList) {
     } rooms[] = {{1, "1"}, {0, "0"}, {-1, "0"}, {1, "1"}};
     for (const auto& r : rooms) {
         cmboBroadcastTo_.setCurrentIndex(r.position);
-        ASSERT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+        ASSERT_EQ(UploadAndWait(), TransferError::None);
         const ovtest::SiteRequest& request = site_.Requests().last();
         EXPECT_EQ(request.method, QStringLiteral("POST"));
         EXPECT_EQ(request.target, Target(QStringLiteral("alice"), QString::fromLatin1(r.room)))
@@ -136,11 +139,11 @@ TEST_F(CommunityUploadTest, NoSecondUploadWhileOneIsInFlight) {
     upload_->UploadToCommunity();
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-a")));
     ASSERT_TRUE(PumpUntil([&] { return !states_.isEmpty(); }));
-    EXPECT_EQ(states_.last(), HttpTransfer::kStateResponseComplete);
+    EXPECT_EQ(states_.last(), TransferError::None);
 
     // A queued second upload would reach the site before this one.
     state_.VendorFolder = QStringLiteral("after");
-    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+    EXPECT_EQ(UploadAndWait(), TransferError::None);
     EXPECT_EQ(site_.Targets(), QStringList({Target(QStringLiteral("hold-a"), QStringLiteral("0")),
                                             Target(QStringLiteral("after"), QStringLiteral("0"))}));
 }
@@ -175,7 +178,7 @@ TEST_F(CommunityUploadTest, NothingIsSentWithoutFolderOrPicture) {
         state_ = ready;
         picture_ = WritePicture();
         state_.VendorFolder = QString::fromLatin1(c.name).replace(u' ', u'-');
-        ASSERT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete) << c.name;
+        ASSERT_EQ(UploadAndWait(), TransferError::None) << c.name;
         ++sent;
         ASSERT_EQ(site_.Requests().size(), sent) << c.name;
         EXPECT_EQ(site_.Requests().last().target, Target(state_.VendorFolder, QStringLiteral("0")));
@@ -188,24 +191,24 @@ TEST_F(CommunityUploadTest, RefusedConnectionIsAnErrorAndTheNextUploadGoes) {
     const quint16 port = closedPort.serverPort();
     closedPort.close();
     state_.WebRootURL = QStringLiteral("127.0.0.1:") + QString::number(port);
-    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateError);
+    EXPECT_EQ(UploadAndWait(), TransferError::Refused);
     EXPECT_FALSE(inet1_->StillExecuting());
 
     state_.WebRootURL = site_.Host();
-    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+    EXPECT_EQ(UploadAndWait(), TransferError::None);
     EXPECT_EQ(site_.Requests().size(), 1);
 }
 
 TEST_F(CommunityUploadTest, SilentSiteEndsInAnErrorAfterTheTimeLimit) {
     MakeUpload(1s);
     state_.VendorFolder = QStringLiteral("silent-a");
-    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateError);
+    EXPECT_EQ(UploadAndWait(), TransferError::TimedOut);
     EXPECT_FALSE(inet1_->StillExecuting());
     EXPECT_TRUE(PumpUntil([&] { return site_.Closed().size() == 1; }))
         << "the connection is given up";
 
     state_.VendorFolder = QStringLiteral("after");
-    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+    EXPECT_EQ(UploadAndWait(), TransferError::None);
     EXPECT_EQ(site_.Requests().size(), 2);
 }
 
@@ -220,8 +223,8 @@ TEST_F(CommunityUploadTest, CancelInFlightFreesTheTransferSilently) {
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-c")));
 
     state_.VendorFolder = QStringLiteral("after");
-    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
-    EXPECT_TRUE(states_ == QList<int>{HttpTransfer::kStateResponseComplete});
+    EXPECT_EQ(UploadAndWait(), TransferError::None);
+    EXPECT_TRUE(states_ == QList<TransferError>{TransferError::None});
     EXPECT_EQ(site_.Targets(), QStringList({Target(QStringLiteral("hold-c"), QStringLiteral("0")),
                                             Target(QStringLiteral("after"), QStringLiteral("0"))}));
 }
@@ -229,13 +232,13 @@ TEST_F(CommunityUploadTest, CancelInFlightFreesTheTransferSilently) {
 TEST_F(CommunityUploadTest, AnswerIsDrainedOnlyWhileRepliesAreChecked) {
     for (const bool check : {true, false}) {
         state_.CheckHTTPResults = check;
-        ASSERT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+        ASSERT_EQ(UploadAndWait(), TransferError::None);
         // The site's page is 3000 characters long.
         EXPECT_EQ(inet1_->GetChunk(4000).size(), check ? 0 : 3000) << "checking " << check;
     }
     state_.CheckHTTPResults = true;
     state_.VendorFolder = QStringLiteral("fail-a");
-    ASSERT_EQ(UploadAndWait(), HttpTransfer::kStateError);
+    ASSERT_EQ(UploadAndWait(), TransferError::ErrorStatus);
     EXPECT_FALSE(inet1_->GetChunk(4000).isEmpty()) << "an error's page is left alone";
 }
 
