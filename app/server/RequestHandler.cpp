@@ -166,9 +166,9 @@ QByteArray RequestHandler::ReadServedFile(QString& path, WebRootFile& file) {
 
 void RequestHandler::RemoteControl(const RequestValues& r) {
     if (IsWord(r.WCQ, "l"))
-        actions_.QualityLow();
+        actions_.UseLowQuality();
     else if (IsWord(r.WCQ, "h"))
-        actions_.QualityHigh();
+        actions_.UseHighQuality();
 
     if (IsWord(r.WCBC, "stop"))
         actions_.StopBroadcast();

@@ -44,8 +44,8 @@ public:
     void StartBroadcast() override {}
     void StopBroadcast() override {}
     void PauseBroadcast() override {}
-    void QualityLow() override {}
-    void QualityHigh() override {}
+    void UseLowQuality() override {}
+    void UseHighQuality() override {}
     void SetRateSlider(int) override {}
 };
 

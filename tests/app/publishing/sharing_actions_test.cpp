@@ -1,9 +1,7 @@
 #include "publishing/SharingActions.h"
 
 #include "broadcast/Actions.h"
-#include "broadcast/AppState.h"
 
-#include <QLineEdit>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -41,17 +39,18 @@ class SharingActionsTest : public ::testing::Test {
 protected:
     ov::SharingActions Actions(const QString& serverUrl, bool serverRunning,
                                const QString& viewPassword = {}) {
-        state.ServerRunning = serverRunning;
-        txtServerURL.setText(serverUrl);
-        txtViewPassword.setText(viewPassword);
-        return ov::SharingActions({state, sink, &txtServerURL, &txtViewPassword,
+        running = serverRunning;
+        url = serverUrl;
+        password = viewPassword;
+        return ov::SharingActions({[this] { return running; }, [this] { return url; },
+                                   [this] { return password; }, sink,
                                    QStringLiteral("/opt/Ov WebCam/WebRoot")},
                                   opener);
     }
 
-    ov::AppState state;
-    QLineEdit txtServerURL;
-    QLineEdit txtViewPassword;
+    bool running = false;
+    QString url;
+    QString password;
     RecordingOpener opener;
     RecordingSink sink;
 };

@@ -27,8 +27,8 @@ public:
     void StartBroadcast() override { calls << "start"; }
     void StopBroadcast() override { calls << "stop"; }
     void PauseBroadcast() override { calls << "pause"; }
-    void QualityLow() override { calls << "quality 25"; }
-    void QualityHigh() override { calls << "quality 85"; }
+    void UseLowQuality() override { calls << "quality 25"; }
+    void UseHighQuality() override { calls << "quality 85"; }
     void SetRateSlider(int halfSeconds) override {
         calls << QStringLiteral("slider %1").arg(halfSeconds);
     }
