@@ -61,17 +61,18 @@ void BroadcastControls::StopOrPause(BroadcastMode mode) {
 }
 
 void BroadcastControls::UseLowQuality() {
-    if (graphic_)
-        graphic_->put_CompressionQuality(kQualityLow);
-    state_.quality = PictureQuality::Low;
-    emit QualityChanged(state_.quality);
+    UseQuality(PictureQuality::Low);
 }
 
 void BroadcastControls::UseHighQuality() {
+    UseQuality(PictureQuality::High);
+}
+
+void BroadcastControls::UseQuality(PictureQuality quality) {
     if (graphic_)
-        graphic_->put_CompressionQuality(kQualityHigh);
-    state_.quality = PictureQuality::High;
-    emit QualityChanged(state_.quality);
+        graphic_->put_CompressionQuality(CompressionQuality(quality));
+    state_.quality = quality;
+    emit QualityChanged(quality);
 }
 
 void BroadcastControls::SetRateSlider(int halfSeconds) {

@@ -59,6 +59,7 @@ signals:
 
 private:
     void StopOrPause(BroadcastMode mode);
+    void UseQuality(PictureQuality quality);
 
     ComPtr<IOvGraphicX> graphic_;
     MessageSink& messages_;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The asynchronous HTTP transfer object of the main window (Inet1): one request at a time, its
+// The asynchronous HTTP transfer of the community upload: one request at a time, its
 // busy flag guarding against overlapping uploads, the answer read back in text pieces.
 //
 // Every transfer has a time limit: the frame pipeline grabs no frame while a transfer is busy,

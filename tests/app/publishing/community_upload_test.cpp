@@ -59,9 +59,9 @@ protected:
 
     void MakeUpload(std::chrono::milliseconds timeLimit) {
         upload_.reset();
-        inet1_ = std::make_unique<HttpTransfer>(timeLimit);
-        upload_ = std::make_unique<ov::CommunityUpload>(pages_, files_, *inet1_, &timer1_);
-        QObject::connect(inet1_.get(), &HttpTransfer::Ended,
+        transfer_ = std::make_unique<HttpTransfer>(timeLimit);
+        upload_ = std::make_unique<ov::CommunityUpload>(pages_, files_, *transfer_, &frameTimer_);
+        QObject::connect(transfer_.get(), &HttpTransfer::Ended,
                          [this](TransferError error) { states_ << error; });
     }
 
@@ -86,7 +86,7 @@ protected:
     std::optional<TransferError> UploadAndWait() {
         const qsizetype before = states_.size();
         upload_->UploadToCommunity();
-        EXPECT_TRUE(inet1_->StillExecuting());
+        EXPECT_TRUE(transfer_->StillExecuting());
         if (!PumpUntil([&] { return states_.size() > before; }))
             return std::nullopt;
         return states_.last();
@@ -103,9 +103,9 @@ protected:
     ov::CommunityPages pages_{loginPage_, watchersPage_, [this] { return destination_; },
                               ov::ProgramVersion{1, 2, 53}};
     ov::PictureFiles files_;
-    QTimer timer1_;
+    QTimer frameTimer_;
     QList<TransferError> states_;
-    std::unique_ptr<HttpTransfer> inet1_;
+    std::unique_ptr<HttpTransfer> transfer_;
     std::unique_ptr<ov::CommunityUpload> upload_;
     QByteArray picture_;
 };
@@ -149,7 +149,7 @@ TEST_F(CommunityUploadTest, NoSecondUploadWhileOneIsInFlight) {
     SignIn(QStringLiteral("hold-a"));
     upload_->UploadToCommunity();
     ASSERT_TRUE(PumpUntil([&] { return site_.Requests().size() == 1; }));
-    ASSERT_TRUE(inet1_->StillExecuting());
+    ASSERT_TRUE(transfer_->StillExecuting());
     upload_->UploadToCommunity();
     upload_->UploadToCommunity();
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-a")));
@@ -182,7 +182,7 @@ TEST_F(CommunityUploadTest, NothingIsSentWithoutFolderOrPicture) {
     for (const auto& c : cases) {
         c.spoil();
         upload_->UploadToCommunity();
-        EXPECT_FALSE(inet1_->StillExecuting()) << c.name;
+        EXPECT_FALSE(transfer_->StillExecuting()) << c.name;
 
         // The next upload that can go is the next request the site sees.
         files_ = ready;
@@ -204,7 +204,7 @@ TEST_F(CommunityUploadTest, RefusedConnectionIsAnErrorAndTheNextUploadGoes) {
     closedPort.close();
     pages_.SetHost(QStringLiteral("127.0.0.1:") + QString::number(port));
     EXPECT_EQ(UploadAndWait(), TransferError::Refused);
-    EXPECT_FALSE(inet1_->StillExecuting());
+    EXPECT_FALSE(transfer_->StillExecuting());
 
     pages_.SetHost(site_.Host());
     EXPECT_EQ(UploadAndWait(), TransferError::None);
@@ -215,7 +215,7 @@ TEST_F(CommunityUploadTest, SilentSiteEndsInAnErrorAfterTheTimeLimit) {
     MakeUpload(1s);
     SignIn(QStringLiteral("silent-a"));
     EXPECT_EQ(UploadAndWait(), TransferError::TimedOut);
-    EXPECT_FALSE(inet1_->StillExecuting());
+    EXPECT_FALSE(transfer_->StillExecuting());
     EXPECT_TRUE(PumpUntil([&] { return site_.Closed().size() == 1; }))
         << "the connection is given up";
 
@@ -228,8 +228,8 @@ TEST_F(CommunityUploadTest, CancelInFlightFreesTheTransferSilently) {
     SignIn(QStringLiteral("hold-c"));
     upload_->UploadToCommunity();
     ASSERT_TRUE(PumpUntil([&] { return site_.Requests().size() == 1; }));
-    inet1_->Cancel();
-    EXPECT_FALSE(inet1_->StillExecuting());
+    transfer_->Cancel();
+    EXPECT_FALSE(transfer_->StillExecuting());
     ASSERT_TRUE(PumpUntil([&] { return site_.Closed().size() == 1; }));
     // Released now, a repeated request would be answered and reach the site first.
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-c")));
@@ -250,12 +250,12 @@ TEST_F(CommunityUploadTest, AnswerIsDrainedOnlyWhileRepliesAreChecked) {
             pages_.StopCheckingAnswers();
         ASSERT_EQ(UploadAndWait(), TransferError::None);
         // The site's page is 3000 characters long.
-        EXPECT_EQ(inet1_->GetChunk(4000).size(), check ? 0 : 3000) << "checking " << check;
+        EXPECT_EQ(transfer_->GetChunk(4000).size(), check ? 0 : 3000) << "checking " << check;
     }
     pages_.OpenCommunityLogin();
     SignIn(QStringLiteral("fail-a"));
     ASSERT_EQ(UploadAndWait(), TransferError::ErrorStatus);
-    EXPECT_FALSE(inet1_->GetChunk(4000).isEmpty()) << "an error's page is left alone";
+    EXPECT_FALSE(transfer_->GetChunk(4000).isEmpty()) << "an error's page is left alone";
 }
 
 } // namespace
