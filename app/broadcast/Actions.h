@@ -21,9 +21,9 @@ public:
     virtual void StartBroadcast() = 0; // btnSendVideo
     virtual void StopBroadcast() = 0;  // btnStopVideo
     virtual void PauseBroadcast() = 0; // btnPauseVideo
-    virtual void QualityLow() = 0;     // btnVidQualityHigh: picture quality 25, shows "Hi"
-    virtual void QualityHigh() = 0;    // btnVidQualityLow: picture quality 85, shows "Low"
-    // Moves the rate slider (half seconds); its change rule sets the broadcast interval.
+    virtual void UseLowQuality() = 0;  // picture quality 25
+    virtual void UseHighQuality() = 0; // picture quality 85
+    // Sets the rate in half seconds, as the rate slider counts it.
     virtual void SetRateSlider(int halfSeconds) = 0;
 };
 

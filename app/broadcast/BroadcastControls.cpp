@@ -1,14 +1,8 @@
 #include "broadcast/BroadcastControls.h"
 
-#include "broadcast/AppState.h"
-#include "broadcast/FramePipeline.h"
-#include "broadcast/TextFilters.h"
-
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QSlider>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace ov {
 
@@ -21,15 +15,13 @@ void Run(const std::function<void()>& hook) {
 
 } // namespace
 
-BroadcastControls::BroadcastControls(AppState& state, FramePipeline& pipeline,
-                                     ComPtr<IOvGraphicX> frameGraphic, MessageSink& messages,
-                                     BroadcastControlWidgets widgets, BroadcastTimers timers)
-    : state_(state), pipeline_(pipeline), graphic_(std::move(frameGraphic)), messages_(messages),
-      w_(widgets), timers_(timers) {}
+BroadcastControls::BroadcastControls(ComPtr<IOvGraphicX> frameGraphic, MessageSink& messages,
+                                     BroadcastTimers timers, QObject* parent)
+    : QObject(parent), graphic_(std::move(frameGraphic)), messages_(messages), timers_(timers) {}
 
 void BroadcastControls::StartBroadcast() {
     Run(hooks_.rebuildAppletFrames);
-    if (w_.cmboSource->count() > 0 && w_.cmboSource->currentIndex() < 0) {
+    if (hooks_.noSourceChosen && hooks_.noSourceChosen()) {
         messages_.ShowMsgWindow(
             QStringLiteral("Cannot Send Video Because:"),
             QStringLiteral("You have not selected a Video Source yet. Under the heading Video "
@@ -38,71 +30,57 @@ void BroadcastControls::StartBroadcast() {
                            "as your WebCam"));
         return;
     }
-    state_.CheckHTTPResults = false;
-    w_.btnStopVideo->show();
-    state_.StopSendingVideo = false;
-    state_.PauseVideo = false;
-    timers_.Timer1->start();
+    Run(hooks_.stopCheckingAnswers);
+    emit StopButtonShown(true);
+    state_.mode = BroadcastMode::Broadcasting;
+    timers_.frameTimer->start();
     Run(hooks_.startServerIfAsked);
-    timers_.tmrWhosWatching->start();
+    timers_.whosWatchingTimer->start();
     Run(hooks_.whosWatchingTick);
     Run(hooks_.startIdleWatch);
     // A fresh picture at once, without waiting for the first interval.
-    pipeline_.Tick();
-    state_.BroadcastingVideo = true;
+    Run(hooks_.freshPicture);
 }
 
 void BroadcastControls::StopBroadcast() {
-    StopOrPause(false);
+    StopOrPause(BroadcastMode::Stopped);
 }
 
 void BroadcastControls::PauseBroadcast() {
-    StopOrPause(true);
+    StopOrPause(BroadcastMode::Paused);
 }
 
-void BroadcastControls::StopOrPause(bool pause) {
-    // Timer1 keeps running: its next tick stores the off-air or paused picture and stops it.
-    state_.BroadcastingVideo = false;
-    state_.CheckHTTPResults = false;
-    state_.StopSendingVideo = true;
-    w_.btnStopVideo->hide();
-    state_.PauseVideo = pause;
-    timers_.tmrWhosWatching->stop();
+void BroadcastControls::StopOrPause(BroadcastMode mode) {
+    // The frame timer keeps running: its next tick stores the off-air or paused picture and
+    // stops it.
+    state_.mode = mode;
+    Run(hooks_.stopCheckingAnswers);
+    emit StopButtonShown(false);
+    timers_.whosWatchingTimer->stop();
     Run(hooks_.stopIdleWatch);
 }
 
-void BroadcastControls::QualityLow() {
-    if (graphic_)
-        graphic_->put_CompressionQuality(kQualityLow);
-    w_.btnVidQualityHigh->hide();
-    w_.btnVidQualityLow->show();
-    w_.txtVidQuality->setText(QStringLiteral("Hi"));
+void BroadcastControls::UseLowQuality() {
+    UseQuality(PictureQuality::Low);
 }
 
-void BroadcastControls::QualityHigh() {
+void BroadcastControls::UseHighQuality() {
+    UseQuality(PictureQuality::High);
+}
+
+void BroadcastControls::UseQuality(PictureQuality quality) {
     if (graphic_)
-        graphic_->put_CompressionQuality(kQualityHigh);
-    w_.btnVidQualityHigh->show();
-    w_.btnVidQualityLow->hide();
-    w_.txtVidQuality->setText(QStringLiteral("Low"));
+        graphic_->put_CompressionQuality(CompressionQuality(quality));
+    state_.quality = quality;
+    emit QualityChanged(quality);
 }
 
 void BroadcastControls::SetRateSlider(int halfSeconds) {
-    w_.scrBroadcastRate->setValue(halfSeconds);
-}
-
-void BroadcastControls::CheckTimeLapse() {
-    QString text = FilterNumber(w_.txtTimeLapseFrames->text());
-    if (text.isEmpty())
-        text = QStringLiteral("1");
-    // A fractional count ("3.5") passes as it is; the rotation uses its whole part.
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || value < 1)
-        text = QStringLiteral("1");
-    else if (value > 9)
-        text = QStringLiteral("9");
-    w_.txtTimeLapseFrames->setText(text);
+    const int value = std::clamp(halfSeconds, 0, kRateSliderMax);
+    const BroadcastRate rate = RateFromSlider(value);
+    state_.interval_ms = rate.interval_ms;
+    timers_.frameTimer->setInterval(rate.timerInterval_ms);
+    emit RateChanged(value, rate);
 }
 
 } // namespace ov

@@ -1,80 +1,71 @@
 #pragma once
 
-// The broadcast buttons: start, stop, pause, the picture quality pair, the rate slider and the
-// time-lapse count. The web server's remote control and the idle monitor run the same actions.
+// The broadcast actions behind the start, stop and pause buttons, the picture quality pair and
+// the rate slider. The web server's remote control and the idle monitor run the same actions.
+// The controls own the broadcast state; the window shows its changes from their signals.
 
 #include "OvAPI/OvAPI.h"
 #include "broadcast/Actions.h"
+#include "broadcast/BroadcastRate.h"
+#include "broadcast/BroadcastState.h"
+
+#include <QObject>
 
 #include <functional>
 
-class QAbstractButton;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QSlider;
 class QTimer;
 
 namespace ov {
 
-struct AppState;
-class FramePipeline;
-
-constexpr int kQualityHigh = 85;
-constexpr int kQualityLow = 25;
-
-struct BroadcastControlWidgets {
-    QComboBox* cmboSource = nullptr;
-    QAbstractButton* btnStopVideo = nullptr;
-    QAbstractButton* btnVidQualityHigh = nullptr; // shown while the quality is 85
-    QAbstractButton* btnVidQualityLow = nullptr;  // shown while the quality is 25
-    QLineEdit* txtVidQuality = nullptr;
-    QSlider* scrBroadcastRate = nullptr;
-    QLineEdit* txtTimeLapseFrames = nullptr;
-};
-
-struct BroadcastTimers {
-    QTimer* Timer1 = nullptr;
-    QTimer* tmrWhosWatching = nullptr;
-};
-
 // What other parts attach to a start and a stop.
 struct BroadcastHooks {
+    std::function<bool()> noSourceChosen;      // sources are listed but none is chosen
     std::function<void()> rebuildAppletFrames; // the web pages' picture block
+    std::function<void()> stopCheckingAnswers; // of the community site
     std::function<void()> startServerIfAsked;  // auto start of the web server
     std::function<void()> whosWatchingTick;    // the community watchers page
     std::function<void()> startIdleWatch;
     std::function<void()> stopIdleWatch;
+    std::function<void()> freshPicture; // one frame tick
 };
 
-class BroadcastControls : public BroadcastActions {
-public:
-    BroadcastControls(AppState& state, FramePipeline& pipeline, ComPtr<IOvGraphicX> frameGraphic,
-                      MessageSink& messages, BroadcastControlWidgets widgets,
-                      BroadcastTimers timers);
+struct BroadcastTimers {
+    QTimer* frameTimer = nullptr;
+    QTimer* whosWatchingTimer = nullptr;
+};
 
+class BroadcastControls : public QObject, public BroadcastActions {
+    Q_OBJECT
+public:
+    BroadcastControls(ComPtr<IOvGraphicX> frameGraphic, MessageSink& messages,
+                      BroadcastTimers timers, QObject* parent = nullptr);
+
+    const BroadcastState& state() const { return state_; }
     void SetHooks(BroadcastHooks hooks) { hooks_ = std::move(hooks); }
 
     void StartBroadcast() override;
     void StopBroadcast() override;
     void PauseBroadcast() override;
-    void QualityLow() override;
-    void QualityHigh() override;
+    void UseLowQuality() override;
+    void UseHighQuality() override;
+    // Sets the rate (the slider's half seconds, 0 to 120): the interval and the frame timer's.
     void SetRateSlider(int halfSeconds) override;
 
-    // The time-lapse count after Enter or leaving the field: digits only, 1 to 9.
-    void CheckTimeLapse();
+signals:
+    // The stop button shows while a broadcast runs (and the start button's place is taken).
+    void StopButtonShown(bool shown);
+    void QualityChanged(ov::PictureQuality quality);
+    void RateChanged(int halfSeconds, const ov::BroadcastRate& rate);
 
 private:
-    void StopOrPause(bool pause);
+    void StopOrPause(BroadcastMode mode);
+    void UseQuality(PictureQuality quality);
 
-    AppState& state_;
-    FramePipeline& pipeline_;
     ComPtr<IOvGraphicX> graphic_;
     MessageSink& messages_;
-    BroadcastControlWidgets w_;
     BroadcastTimers timers_;
     BroadcastHooks hooks_;
+    BroadcastState state_;
 };
 
 } // namespace ov

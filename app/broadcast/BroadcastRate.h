@@ -14,7 +14,7 @@ constexpr double kMinBroadcastInterval_ms = 50;
 
 struct BroadcastRate {
     double interval_ms;   // BroadcastInterval
-    int timerInterval_ms; // Timer1's interval
+    int timerInterval_ms; // the frame timer's interval
     QString text;         // txtBroadcastRate: seconds, no trailing zeros
 };
 

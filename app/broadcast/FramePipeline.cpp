@@ -1,13 +1,11 @@
 #include "broadcast/FramePipeline.h"
 
 #include "OvAPI/Bstr.h"
-#include "broadcast/AppState.h"
-#include "capture/CaptureService.h"
+#include "broadcast/BroadcastState.h"
 #include "broadcast/PictureRotation.h"
+#include "capture/CaptureService.h"
 
-#include <QCheckBox>
 #include <QFile>
-#include <QLineEdit>
 #include <QLocale>
 #include <QTimer>
 
@@ -70,80 +68,87 @@ QString DateTimeStampText(const QDateTime& when) {
            locale.toString(when.time(), timeFormat.trimmed());
 }
 
-FramePipeline::FramePipeline(AppState& state, ComPtr<IOvGraphicX> frameGraphic,
-                             CaptureService& capture, FramePipelineControls controls,
-                             QTimer* Timer1)
-    : state_(state), graphic_(std::move(frameGraphic)), capture_(capture), controls_(controls),
-      Timer1_(Timer1), clock_([] { return QDateTime::currentDateTime(); }) {}
+const char* FrameStepName(FrameStep step) {
+    switch (step) {
+    case FrameStep::Grab:
+        return "grab";
+    case FrameStep::Load:
+        return "load";
+    case FrameStep::Scale:
+        return "scale";
+    case FrameStep::Overlays:
+        return "overlays";
+    case FrameStep::Rotate:
+        return "rotate";
+    case FrameStep::Save:
+        return "save";
+    }
+    return "";
+}
+
+FramePipeline::FramePipeline(const PictureFiles& files, ComPtr<IOvGraphicX> frameGraphic,
+                             CaptureService& capture, const BroadcastState& broadcast,
+                             QTimer* frameTimer, Settings settings)
+    : files_(files), graphic_(std::move(frameGraphic)), capture_(capture), broadcast_(broadcast),
+      frameTimer_(frameTimer), settings_(std::move(settings)),
+      clock_([] { return QDateTime::currentDateTime(); }) {}
 
 void FramePipeline::SetCommunityUpload(std::function<bool()> busy, std::function<void()> upload) {
     uploadBusy_ = std::move(busy);
     upload_ = std::move(upload);
 }
 
+template <class Step> void FramePipeline::Run(FrameStep step, Step&& run) {
+    if (observer_)
+        observer_(step, false);
+    run();
+    if (observer_)
+        observer_(step, true);
+}
+
 void FramePipeline::Tick() {
     const bool uploading = uploadBusy_ && uploadBusy_();
-    if (!uploading)
-        GrabAndScaleFrame();
-
-    ComPtr<IOvTextX> text;
-    if (graphic_)
-        graphic_->get_TextBox(text.put());
-
-    if (state_.StopSendingVideo) {
-        // The last tick until the broadcast starts again: it leaves the off-air or paused picture.
-        Timer1_->stop();
-        if (text) {
-            text->put_Format(kFormatCentredLine);
-            if (!state_.PauseVideo)
-                DrawOffAirPicture();
-        }
+    if (!uploading) {
+        Run(FrameStep::Grab, [this] { Grab(); });
+        Run(FrameStep::Load, [this] { Load(); });
+        Run(FrameStep::Scale, [this] { Scale(); });
     }
-
-    if (text) {
-        const QString caption = controls_.txtVidCaption->text();
-        if (!caption.isEmpty()) {
-            text->put_Format(kFormatTopLeft);
-            DrawOverlay(text.get(), {8, caption, state_.CaptionColor, QStringLiteral("000000"),
-                                     false, 2, picture_.height - 15, picture_.width - 4, 18});
-        }
-        if (controls_.chkDateTimeStamp->isChecked()) {
-            text->put_Format(kFormatTopLeft);
-            DrawOverlay(text.get(), {8, DateTimeStampText(clock_()), QStringLiteral("FFFFFF"),
-                                     QStringLiteral("000000"), true, 5, 2, 150, 14});
-        }
-        if (state_.PauseVideo) {
-            text->put_Format(kFormatTopLeft);
-            ComPtr<IOvRectX> source;
-            std::int32_t sourceWidth = 0;
-            if (SUCCEEDED(graphic_->get_SourceRect(source.put())) && source)
-                source->get_Width(&sourceWidth);
-            DrawOverlay(text.get(), {8, QStringLiteral("Paused"), QStringLiteral("000000"),
-                                     QStringLiteral("CCCC00"), true, sourceWidth - 47, 2, 45, 14});
-        }
+    // The last tick until the broadcast starts again: it leaves the off-air or paused picture.
+    if (!broadcast_.broadcasting())
+        frameTimer_->stop();
+    const FrameSettings settings = settings_ ? settings_() : FrameSettings{};
+    Run(FrameStep::Overlays, [&] { DrawOverlays(settings); });
+    if (!uploading) {
+        Run(FrameStep::Rotate, [&] { Rotate(settings.timeLapseCount); });
+        Run(FrameStep::Save, [this] { Save(); });
     }
-
-    if (!uploading)
-        StoreFrame();
     if (upload_)
         upload_();
 }
 
-void FramePipeline::GrabAndScaleFrame() {
-    const QString bitmap = state_.SaveFramePath + state_.SaveFrameName;
-    capture_.GrabToFile(bitmap);
+void FramePipeline::Grab() {
+    capture_.GrabToFile(files_.BitmapPath());
+}
+
+// From here on a failed step leaves the picture as it is and the tick goes on.
+void FramePipeline::Load() {
     if (!graphic_)
         return;
-    // From here on a failed step leaves the picture as it is and the tick goes on.
     auto name = [](const QString& path) {
         return Bstr::attach(BstrFromLatin1(path.toLatin1().toStdString()));
     };
+    const QString bitmap = files_.BitmapPath();
     graphic_->put_Filename(name(bitmap).get());
     graphic_->Load();
+    // Saved under the bitmap's name as a JPEG.
     QString jpeg = bitmap;
     jpeg.replace(QStringLiteral(".bmp"), QStringLiteral(".jpg"));
     graphic_->put_Filename(name(jpeg).get());
+}
 
+void FramePipeline::Scale() {
+    if (!graphic_)
+        return;
     ComPtr<IOvRectX> source;
     std::int32_t width = 0, height = 0;
     if (SUCCEEDED(graphic_->get_SourceRect(source.put())) && source) {
@@ -158,23 +163,53 @@ void FramePipeline::GrabAndScaleFrame() {
     }
 }
 
-void FramePipeline::DrawOffAirPicture() {
+void FramePipeline::DrawOverlays(const FrameSettings& settings) {
     ComPtr<IOvTextX> text;
-    if (FAILED(graphic_->get_TextBox(text.put())) || !text)
+    if (graphic_)
+        graphic_->get_TextBox(text.put());
+    if (!text)
         return;
+    const bool paused = broadcast_.mode == BroadcastMode::Paused;
+    if (!broadcast_.broadcasting()) {
+        text->put_Format(kFormatCentredLine);
+        if (!paused)
+            DrawOffAirPicture(text.get());
+    }
+    if (!settings.caption.isEmpty()) {
+        text->put_Format(kFormatTopLeft);
+        DrawOverlay(text.get(),
+                    {8, settings.caption, settings.captionColor, QStringLiteral("000000"), false, 2,
+                     picture_.height - 15, picture_.width - 4, 18});
+    }
+    if (settings.dateStamp) {
+        text->put_Format(kFormatTopLeft);
+        DrawOverlay(text.get(), {8, DateTimeStampText(clock_()), QStringLiteral("FFFFFF"),
+                                 QStringLiteral("000000"), true, 5, 2, 150, 14});
+    }
+    if (paused) {
+        text->put_Format(kFormatTopLeft);
+        ComPtr<IOvRectX> source;
+        std::int32_t sourceWidth = 0;
+        if (SUCCEEDED(graphic_->get_SourceRect(source.put())) && source)
+            source->get_Width(&sourceWidth);
+        DrawOverlay(text.get(), {8, QStringLiteral("Paused"), QStringLiteral("000000"),
+                                 QStringLiteral("CCCC00"), true, sourceWidth - 47, 2, 45, 14});
+    }
+}
+
+void FramePipeline::DrawOffAirPicture(IOvTextX* text) {
     const QString offAir = QStringLiteral("OFF THE AIR");
     const int w = picture_.width, h = picture_.height;
     // Black picture with the words in white...
-    DrawOverlay(text.get(),
+    DrawOverlay(text,
                 {14, offAir, QStringLiteral("FFFFFF"), QStringLiteral("000000"), true, 0, 0, w, h});
     // ...a red border two pixels wide around them...
     for (int x = -2; x <= 2; ++x)
         for (int y = -2; y <= 2; ++y)
-            DrawOverlay(text.get(),
+            DrawOverlay(text,
                         {14, offAir, QStringLiteral("FF0000"), std::nullopt, false, x, y, w, h});
     // ...and the white words again on top.
-    DrawOverlay(text.get(),
-                {14, offAir, QStringLiteral("FFFFFF"), std::nullopt, false, 0, 0, w, h});
+    DrawOverlay(text, {14, offAir, QStringLiteral("FFFFFF"), std::nullopt, false, 0, 0, w, h});
 }
 
 void FramePipeline::DrawOverlay(IOvTextX* text, const Overlay& o) {
@@ -190,22 +225,16 @@ void FramePipeline::DrawOverlay(IOvTextX* text, const Overlay& o) {
     graphic_->DrawTextBox();
 }
 
-int FramePipeline::timeLapseCount() const {
-    bool ok = false;
-    // A fractional count keeps its whole part.
-    const double value = controls_.txtTimeLapseFrames->text().toDouble(&ok);
-    if (!ok || value < 1)
-        return 1;
-    return value > 9 ? 9 : static_cast<int>(value);
-}
-
-void FramePipeline::StoreFrame() {
+void FramePipeline::Rotate(int timeLapseCount) {
     if (!graphic_)
         return;
-    RotatePictures(state_.SaveFramePath, state_.WCImageBaseName, timeLapseCount());
-    if (FAILED(graphic_->Save()))
+    RotatePictures(files_.folder, files_.baseName, timeLapseCount);
+}
+
+void FramePipeline::Save() {
+    if (!graphic_ || FAILED(graphic_->Save()))
         return;
-    if (!QFile::exists(state_.SaveFramePath + PictureFileName(state_.WCImageBaseName, 1)))
+    if (!QFile::exists(files_.PicturePath(1)))
         return;
     ComPtr<IPictureDisp> picture;
     if (showPicture_ && SUCCEEDED(graphic_->get_Picture(picture.put())) && picture)

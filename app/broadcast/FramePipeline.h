@@ -1,71 +1,89 @@
 #pragma once
 
-// One tick of the broadcast: grab a frame into the frame bitmap, load and scale it in the
-// picture object, stamp the state banner, the caption and the date on it, move the time-lapse
-// pictures along, save the newest picture and show it in the window.
+// One tick of the broadcast, in named steps: grab a frame into the frame bitmap, load it into
+// the picture object, scale it, stamp the state banner, the caption and the date on it, move
+// the time-lapse pictures along, and save the newest picture (which the window then shows).
 
 #include "OvAPI/OvAPI.h"
 #include "broadcast/FrameScale.h"
+#include "broadcast/PictureFiles.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <functional>
 
-class QCheckBox;
-class QLineEdit;
 class QTimer;
 
 namespace ov {
 
-struct AppState;
+struct BroadcastState;
 class CaptureService;
 
-struct FramePipelineControls {
-    QLineEdit* txtVidCaption = nullptr;
-    QCheckBox* chkDateTimeStamp = nullptr;
-    QLineEdit* txtTimeLapseFrames = nullptr;
+// What the window's controls say about the pictures, asked for at every tick.
+struct FrameSettings {
+    QString caption;      // empty: no caption
+    QString captionColor; // RRGGBB
+    bool dateStamp = false;
+    int timeLapseCount = 1; // 1 to 9 pictures kept
 };
+
+enum class FrameStep { Grab, Load, Scale, Overlays, Rotate, Save };
+constexpr int kFrameStepCount = 6;
+const char* FrameStepName(FrameStep step);
 
 class FramePipeline {
 public:
     using Clock = std::function<QDateTime()>;
     using ShowPicture = std::function<void(IPictureDisp*)>;
+    using Settings = std::function<FrameSettings()>;
+    // Called before (done false) and after (done true) each step a tick runs.
+    using StepObserver = std::function<void(FrameStep step, bool done)>;
 
     // frameGraphic may be empty when the imaging library could not be loaded: ticks then only
-    // keep the broadcast state.
-    FramePipeline(AppState& state, ComPtr<IOvGraphicX> frameGraphic, CaptureService& capture,
-                  FramePipelineControls controls, QTimer* Timer1);
+    // grab and keep the broadcast state. frameTimer is stopped by the tick after a stop or pause.
+    FramePipeline(const PictureFiles& files, ComPtr<IOvGraphicX> frameGraphic,
+                  CaptureService& capture, const BroadcastState& broadcast, QTimer* frameTimer,
+                  Settings settings);
 
     // The window shows each new picture; the community upload runs at the end of each tick and
     // a tick neither grabs nor stores while its transfer is still running.
     void SetShowPicture(ShowPicture show) { showPicture_ = std::move(show); }
     void SetCommunityUpload(std::function<bool()> busy, std::function<void()> upload);
     void SetClock(Clock clock) { clock_ = std::move(clock); }
+    void SetStepObserver(StepObserver observer) { observer_ = std::move(observer); }
 
-    // The handler of Timer1; also run once when a broadcast starts.
+    // The frame timer's handler; also run once when a broadcast starts.
     void Tick();
+
+    // The steps, in the order a tick runs them.
+    void Grab();
+    void Load();
+    void Scale();
+    void DrawOverlays(const FrameSettings& settings);
+    void Rotate(int timeLapseCount);
+    void Save();
 
     // The size of the last scaled picture.
     PictureSize pictureSize() const { return picture_; }
 
 private:
     struct Overlay;
-    void GrabAndScaleFrame();
-    void DrawOffAirPicture();
+    template <class Step> void Run(FrameStep step, Step&& run);
+    void DrawOffAirPicture(IOvTextX* text);
     void DrawOverlay(IOvTextX* text, const Overlay& overlay);
-    void StoreFrame();
-    int timeLapseCount() const;
 
-    AppState& state_;
+    const PictureFiles& files_;
     ComPtr<IOvGraphicX> graphic_;
     CaptureService& capture_;
-    FramePipelineControls controls_;
-    QTimer* Timer1_;
+    const BroadcastState& broadcast_;
+    QTimer* frameTimer_;
+    Settings settings_;
     ShowPicture showPicture_;
     std::function<bool()> uploadBusy_;
     std::function<void()> upload_;
     Clock clock_;
+    StepObserver observer_;
     PictureSize picture_{0, 0};
 };
 

@@ -1,10 +1,9 @@
 #include "broadcast/IdleMonitor.h"
 
 #include "broadcast/Actions.h"
-#include "broadcast/AppState.h"
+#include "broadcast/BroadcastState.h"
 #include "broadcast/InputActivity.h"
 
-#include <QCoreApplication>
 #include <QTime>
 #include <QTimer>
 
@@ -35,8 +34,8 @@ double IdleMonitor::LocalTimeOfDay() {
 }
 
 IdleMonitor::IdleMonitor(QTimer* tmrStateMonitor, QTimer* tmrPeriod, InputActivity& input,
-                         AppState& state, BroadcastActions& broadcast, MessageSink& messages,
-                         Clock clock, QObject* parent)
+                         const BroadcastState& state, BroadcastActions& broadcast,
+                         MessageSink& messages, Clock clock, QObject* parent)
     : QObject(parent), tmrStateMonitor_(tmrStateMonitor), tmrPeriod_(tmrPeriod), input_(input),
       state_(state), broadcast_(broadcast), messages_(messages), clock_(std::move(clock)) {
     tmrStateMonitor_->setInterval(kIdleTimerInterval_ms);
@@ -90,10 +89,9 @@ void IdleMonitor::PeriodCheck() {
 }
 
 void IdleMonitor::IdleStateEngaged(int /*idleStartTime*/) {
-    if (state_.StopSendingVideo && state_.PauseVideo)
+    if (state_.mode == BroadcastMode::Paused)
         return;
     broadcast_.StopBroadcast();
-    QCoreApplication::processEvents();
     messages_.ShowMsgWindow(
         QStringLiteral("Inactive Timeout"),
         QStringLiteral("Your WebCam broadcast has been stopped due to a lack of activity on your "

@@ -13,8 +13,8 @@ class QTimer;
 
 namespace ov {
 
-struct AppState;
 class BroadcastActions;
+struct BroadcastState;
 class InputActivity;
 class MessageSink;
 
@@ -29,8 +29,8 @@ public:
     static double LocalTimeOfDay();
 
     // The timers are the window's; the monitor sets them to one second and acts on their ticks.
-    IdleMonitor(QTimer* tmrStateMonitor, QTimer* tmrPeriod, InputActivity& input, AppState& state,
-                BroadcastActions& broadcast, MessageSink& messages,
+    IdleMonitor(QTimer* tmrStateMonitor, QTimer* tmrPeriod, InputActivity& input,
+                const BroadcastState& state, BroadcastActions& broadcast, MessageSink& messages,
                 Clock clock = &IdleMonitor::LocalTimeOfDay, QObject* parent = nullptr);
 
     // With the broadcast's start: the watch begins afresh.
@@ -53,7 +53,7 @@ private:
     QTimer* tmrStateMonitor_;
     QTimer* tmrPeriod_;
     InputActivity& input_;
-    AppState& state_;
+    const BroadcastState& state_;
     BroadcastActions& broadcast_;
     MessageSink& messages_;
     Clock clock_;

@@ -14,4 +14,25 @@ QString FilterNumber(const QString& text) {
     return kept;
 }
 
+QString CheckedTimeLapseText(const QString& typed) {
+    QString text = FilterNumber(typed);
+    if (text.isEmpty())
+        text = QStringLiteral("1");
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || value < 1)
+        text = QStringLiteral("1");
+    else if (value > 9)
+        text = QStringLiteral("9");
+    return text;
+}
+
+int TimeLapseCount(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || value < 1)
+        return 1;
+    return value > 9 ? 9 : static_cast<int>(value);
+}
+
 } // namespace ov

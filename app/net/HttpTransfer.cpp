@@ -25,6 +25,26 @@ void SetHeaderLines(QNetworkRequest& request, const QString& headers) {
     }
 }
 
+TransferError ErrorOf(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400)
+        return TransferError::ErrorStatus;
+    switch (reply.error()) {
+    case QNetworkReply::NoError:
+        return TransferError::None;
+    case QNetworkReply::ConnectionRefusedError:
+        return TransferError::Refused;
+    case QNetworkReply::HostNotFoundError:
+        return TransferError::HostNotFound;
+    case QNetworkReply::TimeoutError:
+        return TransferError::TimedOut;
+    case QNetworkReply::OperationCanceledError:
+        return TransferError::Cancelled;
+    default:
+        return TransferError::Failed;
+    }
+}
+
 } // namespace
 
 HttpTransfer::HttpTransfer(std::chrono::milliseconds timeLimit, QObject* parent)
@@ -77,19 +97,19 @@ void HttpTransfer::Cancel() {
 }
 
 void HttpTransfer::OnFinished() {
-    const bool complete = reply_->error() == QNetworkReply::NoError;
+    const TransferError error = ErrorOf(*reply_);
     response_ = reply_->readAll();
     readOffset_ = 0;
     Release();
     // Not busy any more when the handlers run: they may read the answer or start the next one.
-    emit StateChanged(complete ? kStateResponseComplete : kStateError);
+    emit Ended(error);
 }
 
 void HttpTransfer::OnTimeLimit() {
     if (!StillExecuting())
         return;
     Release();
-    emit StateChanged(kStateError);
+    emit Ended(TransferError::TimedOut);
 }
 
 void HttpTransfer::Release() {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The asynchronous HTTP transfer object of the main window (Inet1): one request at a time, its
+// The asynchronous HTTP transfer of the community upload: one request at a time, its
 // busy flag guarding against overlapping uploads, the answer read back in text pieces.
 //
 // Every transfer has a time limit: the frame pipeline grabs no frame while a transfer is busy,
@@ -18,13 +18,20 @@ class QNetworkReply;
 
 namespace ov {
 
+// How a transfer ended.
+enum class TransferError {
+    None,         // the whole answer has arrived
+    Refused,      // nothing listens at the address
+    HostNotFound, // the host name does not resolve
+    TimedOut,     // no whole answer within the time limit
+    ErrorStatus,  // the site answered with an error status (4xx, 5xx)
+    Cancelled,    // the network layer gave the request up
+    Failed,       // any other failure of the connection
+};
+
 class HttpTransfer : public QObject {
     Q_OBJECT
 public:
-    // State numbers passed with StateChanged.
-    static constexpr int kStateError = 11;            // refused, failed, error status, time limit
-    static constexpr int kStateResponseComplete = 12; // the whole answer has arrived
-
     static constexpr std::chrono::milliseconds kTimeLimit{30000};
 
     explicit HttpTransfer(std::chrono::milliseconds timeLimit = kTimeLimit,
@@ -43,13 +50,14 @@ public:
     // The next at most size characters of the answer's body (Latin-1); empty once all is read.
     QString GetChunk(int size);
 
-    // Abandons the transfer in flight, without a StateChanged.
+    // Abandons the transfer in flight, without an Ended.
     void Cancel();
 
     std::chrono::milliseconds TimeLimit() const { return timeLimit_; }
 
 signals:
-    void StateChanged(int state);
+    // The transfer has ended; the answer (also an error status's page) can be read now.
+    void Ended(ov::TransferError error);
 
 private:
     void OnFinished();

@@ -1,15 +1,7 @@
 #include "publishing/CommunityPages.h"
 
-#include "publishing/CommunityRoom.h"
-#include "broadcast/AppState.h"
-
-#include <QAbstractButton>
-#include <QLabel>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace ov {
 
@@ -52,8 +44,8 @@ QUrl CommunityWatchersUrl(const QString& host) {
     return CommunityUrl(host, QStringLiteral("/WebCamWhosWatching.asp"));
 }
 
-QUrl CommunityWatchersUrl(const QString& host, const QString& room) {
-    return CommunityUrl(host, QStringLiteral("/WebCamWhosWatching.asp?WCR=") + room);
+QUrl CommunityWatchersUrl(const QString& host, std::optional<int> room) {
+    return CommunityUrl(host, QStringLiteral("/WebCamWhosWatching.asp?WCR=") + RoomParameter(room));
 }
 
 bool IsCommunityHost(const QString& text) {
@@ -74,79 +66,65 @@ QString CommunityUnreachablePage(const QString& host, const QUrl& retry) {
         .arg(host.toHtmlEscaped(), retry.toString().toHtmlEscaped());
 }
 
-CommunityPages::CommunityPages(AppState& state, const CommunityViews& views,
-                               ProgramVersion version, QObject* parent)
-    : QObject(parent), state_(state), views_(views), version_(version) {
-    connect(views_.WebBrowser1, &QWebEngineView::loadFinished, this,
-            &CommunityPages::LoginPageFinished);
-    connect(views_.WebBrowser2, &QWebEngineView::loadFinished, views_.WebBrowser2,
-            [view = views_.WebBrowser2] { view->setVisible(true); });
-    for (QWebEngineView* view : {views_.WebBrowser1, views_.WebBrowser2})
-        connect(view->page(), &QWebEnginePage::loadingChanged, this,
-                [this, view](const QWebEngineLoadingInfo& info) { ShowIfUnreachable(view, info); });
+CommunityPages::CommunityPages(PageView& loginView, PageView& watchersView,
+                               std::function<int()> destination, ProgramVersion version,
+                               QObject* parent)
+    : QObject(parent), login_(loginView), watchers_(watchersView),
+      destination_(std::move(destination)), version_(version) {
+    login_.SetEvents({[this] { LoginPageFinished(); },
+                      [this](const QUrl& failed) { ShowIfUnreachable(login_, failed); }});
+    watchers_.SetEvents({[this] { watchers_.Reveal(); },
+                         [this](const QUrl& failed) { ShowIfUnreachable(watchers_, failed); }});
+}
+
+std::optional<int> CommunityPages::ChooseRoom() {
+    state_.room = RoomForDestination(destination_ ? destination_() : -1, state_.room);
+    return state_.room;
 }
 
 void CommunityPages::OpenCommunityLogin() {
-    views_.WebBrowser1->load(CommunityLoginUrl(state_.WebRootURL, version_));
-    state_.CheckHTTPResults = true;
+    login_.Load(CommunityLoginUrl(state_.host, version_));
+    state_.checkingAnswers = true;
 }
 
 void CommunityPages::OpenWatchers() {
-    views_.WebBrowser2->load(CommunityWatchersUrl(state_.WebRootURL));
+    watchers_.Load(CommunityWatchersUrl(state_.host));
 }
 
-void CommunityPages::tmrWhosWatching_Timer() {
-    DeriveWebCamRoom(state_, *views_.cmboBroadcastTo);
-    views_.WebBrowser2->load(CommunityWatchersUrl(state_.WebRootURL, state_.WebCamRoom));
+void CommunityPages::RefreshWatchers() {
+    watchers_.Load(CommunityWatchersUrl(state_.host, ChooseRoom()));
 }
 
 void CommunityPages::Stop() {
-    views_.WebBrowser1->stop();
-    views_.WebBrowser2->stop();
+    login_.Stop();
+    watchers_.Stop();
 }
 
 void CommunityPages::LoginPageFinished() {
-    views_.WebBrowser1->setVisible(true);
-    if (!state_.CheckHTTPResults)
+    login_.Reveal();
+    if (!state_.checkingAnswers)
         return;
-    views_.WebBrowser1->page()->runJavaScript(
-        QString::fromLatin1(kLoginInputWalk),
-        [this](const QVariant& folders) { TakeLoginInputs(folders); });
+    login_.RunScript(QString::fromLatin1(kLoginInputWalk),
+                     [this](const QVariant& folders) { TakeLoginInputs(folders.toList()); });
 }
 
-void CommunityPages::TakeLoginInputs(const QVariant& vendorFolders) {
-    // Every "VendorFolder" input is taken in turn; an empty one leaves the user signed out.
-    for (const QVariant& folder : vendorFolders.toList()) {
-        state_.VendorFolder = folder.toString();
-        if (!state_.VendorFolder.isEmpty())
-            SignIn();
+void CommunityPages::TakeLoginInputs(const QVariantList& vendorFolders) {
+    // An empty folder leaves the user signed out.
+    for (const QVariant& folder : vendorFolders) {
+        state_.vendorFolder = folder.toString();
+        if (state_.vendorFolder.isEmpty())
+            continue;
+        emit SignedIn(state_.vendorFolder);
+        OpenWatchers();
     }
 }
 
-void CommunityPages::SignIn() {
-    views_.btnSendVideo->show();
-    views_.btnPauseVideo->show();
-    views_.btnStopVideo->hide();
-    views_.BarCaption->setText(views_.BarCaption->text() + QStringLiteral("    Logged in: ") +
-                               state_.VendorFolder);
-    views_.window->setWindowTitle(views_.BarCaption->text());
-    OpenWatchers();
-}
-
-void CommunityPages::ShowIfUnreachable(QWebEngineView* view, const QWebEngineLoadingInfo& info) {
-    // A page the site answered with, even an error status, is the site's own; a load that was
-    // aborted (ERR_ABORTED) has been replaced by another.
-    constexpr int kAborted = -3;
-    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus ||
-        info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ||
-        info.errorCode() == kAborted)
-        return;
+void CommunityPages::ShowIfUnreachable(PageView& view, const QUrl& failed) {
     // A short page of ours instead of the browser's error page; set once the failed load has
     // been wound up, and not over a load that has started since.
-    const QUrl failed = info.url();
-    QTimer::singleShot(0, view, [this, view, failed] {
-        if (view->url() == failed)
-            view->setHtml(CommunityUnreachablePage(state_.WebRootURL, failed));
+    QTimer::singleShot(0, this, [this, &view, failed] {
+        if (view.Url() == failed)
+            view.ShowHtml(CommunityUnreachablePage(state_.host, failed));
     });
 }
 

@@ -1,10 +1,9 @@
 #include "publishing/CommunityUpload.h"
 
-#include "broadcast/AppState.h"
-#include "publishing/CommunityRoom.h"
+#include "broadcast/PictureFiles.h"
 #include "net/HttpTransfer.h"
+#include "publishing/CommunityPages.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -48,26 +47,26 @@ QString CommunityUploadHeaders(qsizetype bodyLength) {
            QString::number(bodyLength);
 }
 
-QString CommunityUploadUrl(const QString& host, const QString& vendorFolder, const QString& room) {
+QString CommunityUploadUrl(const QString& host, const QString& vendorFolder,
+                           std::optional<int> room) {
     return QStringLiteral("http://") + host + QStringLiteral("/WebCamUpload.asp?VF=") +
-           vendorFolder + QStringLiteral("&WCR=") + room;
+           vendorFolder + QStringLiteral("&WCR=") + RoomParameter(room);
 }
 
-CommunityUpload::CommunityUpload(AppState& state, HttpTransfer& Inet1,
-                                 const QComboBox& cmboBroadcastTo, QTimer* Timer1, QObject* parent)
-    : QObject(parent), state_(state), inet1_(Inet1), cmboBroadcastTo_(cmboBroadcastTo),
-      timer1_(Timer1) {
-    connect(&inet1_, &HttpTransfer::StateChanged, this, &CommunityUpload::Inet1_StateChanged);
+CommunityUpload::CommunityUpload(CommunityPages& pages, const PictureFiles& files,
+                                 HttpTransfer& transfer, QTimer* frameTimer, QObject* parent)
+    : QObject(parent), pages_(pages), files_(files), transfer_(transfer), frameTimer_(frameTimer) {
+    connect(&transfer_, &HttpTransfer::Ended, this, &CommunityUpload::OnTransferEnded);
 }
 
 void CommunityUpload::UploadToCommunity() {
-    if (inet1_.StillExecuting() || state_.VendorFolder.isEmpty())
+    if (transfer_.StillExecuting() || pages_.state().vendorFolder.isEmpty())
         return;
-    DeriveWebCamRoom(state_, cmboBroadcastTo_);
+    const std::optional<int> room = pages_.ChooseRoom();
 
     // The site is told the path in lower case, but the file is read under its real name: on a
     // case-sensitive file system the lower-cased path names no file.
-    const QString joined = state_.SaveFramePath + state_.SaveFrameName;
+    const QString joined = files_.BitmapPath();
     if (joined.isEmpty())
         return;
     const QString jpg = QStringLiteral(".jpg");
@@ -79,21 +78,24 @@ void CommunityUpload::UploadToCommunity() {
         return;
     const QByteArray body = CommunityUploadBody(pathText, file.readAll());
 
-    const QString url =
-        CommunityUploadUrl(state_.WebRootURL, state_.VendorFolder, state_.WebCamRoom);
-    if (!inet1_.Execute(url, QStringLiteral("Post"), body, CommunityUploadHeaders(body.size())) &&
-        inet1_.StillExecuting() && timer1_ && !timer1_->isActive())
-        timer1_->start();
+    const CommunityState& site = pages_.state();
+    const QString url = CommunityUploadUrl(site.host, site.vendorFolder, room);
+    if (!transfer_.Execute(url, QStringLiteral("Post"), body,
+                           CommunityUploadHeaders(body.size())) &&
+        transfer_.StillExecuting() && frameTimer_ && !frameTimer_->isActive())
+        frameTimer_->start();
 }
 
-void CommunityUpload::Inet1_StateChanged(int state) {
-    if (inet1_.StillExecuting() || !state_.CheckHTTPResults)
+void CommunityUpload::OnTransferEnded(TransferError error) {
+    if (transfer_.StillExecuting() || !pages_.state().checkingAnswers)
         return;
-    if (state != HttpTransfer::kStateResponseComplete)
+    if (error != TransferError::None)
         return;
-    // The answer itself is of no use; reading it through lets the site's page finish.
-    while (!inet1_.GetChunk(kDrainPieceSize).isEmpty())
-        QCoreApplication::processEvents();
+    // The answer itself is of no use; it is read through so that the next one starts afresh.
+    // It is already in memory, so reading takes no time and nothing else needs to run between
+    // the pieces.
+    while (!transfer_.GetChunk(kDrainPieceSize).isEmpty()) {
+    }
 }
 
 } // namespace ov

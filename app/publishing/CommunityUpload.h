@@ -1,20 +1,23 @@
 #pragma once
 
 // The community upload: at the end of every frame tick the newest picture is posted to the
-// community site through Inet1, as a two-part body the site's upload page reads, one upload at
-// a time; the site's answers are drained while the log-in page is being watched.
+// community site, as a two-part body the site's upload page reads, one upload at a time; the
+// site's answers are drained while the log-in page is being watched.
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
-class QComboBox;
+#include <optional>
+
 class QTimer;
 
 namespace ov {
 
-struct AppState;
+class CommunityPages;
 class HttpTransfer;
+struct PictureFiles;
+enum class TransferError;
 
 // The upload body: a part naming the picture ("FILE1=" + pathText) and a part carrying its
 // bytes, each with its own type and length lines, between "--BOUNDARY" lines. The text is sent
@@ -24,29 +27,30 @@ QByteArray CommunityUploadBody(const QString& pathText, const QByteArray& pictur
 // The request header lines for a body of bodyLength bytes, separated by CR LF.
 QString CommunityUploadHeaders(qsizetype bodyLength);
 
-// The upload page of the site; folder and room are inserted as they are.
-QString CommunityUploadUrl(const QString& host, const QString& vendorFolder, const QString& room);
+// The upload page of the site; the folder is inserted as it is.
+QString CommunityUploadUrl(const QString& host, const QString& vendorFolder,
+                           std::optional<int> room);
 
 class CommunityUpload : public QObject {
     Q_OBJECT
 public:
-    // Timer1 is the frame timer, switched on when an upload finds Inet1 taken; may be null.
-    CommunityUpload(AppState& state, HttpTransfer& Inet1, const QComboBox& cmboBroadcastTo,
-                    QTimer* Timer1, QObject* parent = nullptr);
+    // frameTimer is switched on when an upload finds the transfer taken; may be null.
+    CommunityUpload(CommunityPages& pages, const PictureFiles& files, HttpTransfer& transfer,
+                    QTimer* frameTimer, QObject* parent = nullptr);
 
-    // Posts the newest picture, unless the user is not logged in, a transfer is still busy or
+    // Posts the newest picture, unless the user is not signed in, a transfer is still busy or
     // the picture is missing.
     void UploadToCommunity();
 
-    // A transfer of Inet1 has ended: while the site's replies are being checked, a complete
-    // answer is read through in pieces, letting the user interface run between them.
-    void Inet1_StateChanged(int state);
+    // A transfer has ended: while the site's replies are being checked, a complete answer is
+    // read through.
+    void OnTransferEnded(TransferError error);
 
 private:
-    AppState& state_;
-    HttpTransfer& inet1_;
-    const QComboBox& cmboBroadcastTo_;
-    QTimer* timer1_;
+    CommunityPages& pages_;
+    const PictureFiles& files_;
+    HttpTransfer& transfer_;
+    QTimer* frameTimer_;
 };
 
 } // namespace ov

@@ -4,9 +4,6 @@
 
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRandomGenerator>
 
 #include <utility>
@@ -34,10 +31,10 @@ qint64 PictureLength(const QString& path) {
 
 } // namespace
 
-FtpPush::FtpPush(const FtpControls& controls, std::function<QString()> picturePath,
+FtpPush::FtpPush(std::function<FtpTarget()> target, std::function<QString()> picturePath,
                  std::chrono::milliseconds stepLimit, QObject* parent)
-    : QObject(parent), c_(controls), picturePath_(std::move(picturePath)), stepLimit_(stepLimit),
-      ftp1_(new AsyncSocket(1, this)), ftp2_(new AsyncSocket(2, this)) {
+    : QObject(parent), target_(std::move(target)), picturePath_(std::move(picturePath)),
+      stepLimit_(stepLimit), ftp1_(new AsyncSocket(1, this)), ftp2_(new AsyncSocket(2, this)) {
     stepTimer_.setSingleShot(true);
     connect(&stepTimer_, &QTimer::timeout, this,
             [this] { Fail(tr("the server did not answer in time")); });
@@ -67,38 +64,34 @@ FtpPush::FtpPush(const FtpControls& controls, std::function<QString()> picturePa
         Qt::QueuedConnection);
     connect(ftp2_, &AsyncSocket::Error, this,
             [this](int, int, const QString& description) { Fail(description); });
-
-    if (c_.btnFTPConnect)
-        connect(c_.btnFTPConnect, &QPushButton::clicked, this, &FtpPush::btnFTPConnect_Click);
 }
 
 FtpPush::~FtpPush() {
     CloseAll();
 }
 
-QString FtpPush::PicturePath(const QString& saveFramePath, const QString& imageBaseName) {
-    return saveFramePath + imageBaseName + QStringLiteral("1.jpg");
-}
-
 bool FtpPush::Busy() const {
     return ftp1_->State() != AsyncSocket::sckClosed || ftp2_->State() != AsyncSocket::sckClosed;
 }
 
-void FtpPush::btnFTPConnect_Click() {
+void FtpPush::StartUpload() {
     const QString path = picturePath_();
     if (Busy() || PictureLength(path) == 0)
         return;
 
-    if (c_.txtFTPFileName->text().trimmed().isEmpty())
-        c_.txtFTPFileName->setText(kDefaultFileName);
-    script_ = FtpScript{c_.txtFTPLogin->text(), c_.txtFTPPassword->text(), QString(),
-                        c_.txtFTPFileName->text().trimmed() + QStringLiteral(".jpg")};
+    FtpTarget target = target_();
+    if (target.fileName.trimmed().isEmpty()) {
+        target.fileName = kDefaultFileName;
+        emit DefaultFileNameUsed(target.fileName);
+    }
+    script_ = FtpScript{target.login, target.password, QString(),
+                        target.fileName.trimmed() + QStringLiteral(".jpg")};
 
     CloseAll();
     uploadFile_.setFileName(path);
-    c_.lblFTPUpload->clear();
-    ftp1_->SetRemoteHost(c_.txtRemoteFTPHost->text().trimmed());
-    ftp1_->SetRemotePort(c_.txtRemoteFTPPort->text().trimmed().toUInt());
+    emit StatusText(QString());
+    ftp1_->SetRemoteHost(target.host.trimmed());
+    ftp1_->SetRemotePort(target.port);
     ftp1_->Connect();
     NextStep();
 }
@@ -242,13 +235,13 @@ void FtpPush::CloseDataConnection() {
 
 void FtpPush::Complete() {
     CloseAll();
-    c_.lblFTPUpload->setText(QStringLiteral("%1/%1").arg(fileLength_));
+    emit StatusText(QStringLiteral("%1/%1").arg(fileLength_));
     emit Finished(true);
 }
 
 void FtpPush::Fail(const QString& reason) {
     CloseAll();
-    c_.lblFTPUpload->setText(tr("FTP upload failed: %1").arg(reason));
+    emit StatusText(tr("FTP upload failed: %1").arg(reason));
     emit Finished(false);
 }
 
@@ -274,7 +267,7 @@ void FtpPush::NextStep() {
 }
 
 void FtpPush::ShowProgress() {
-    c_.lblFTPUpload->setText(QStringLiteral("%1/%2").arg(uploadFile_.pos() + 1).arg(fileLength_));
+    emit StatusText(QStringLiteral("%1/%2").arg(uploadFile_.pos() + 1).arg(fileLength_));
 }
 
 } // namespace ov

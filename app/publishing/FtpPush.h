@@ -7,7 +7,7 @@
 // Everything is driven by socket events and one timer; nothing waits on the user-interface
 // thread. Every step (the connection, each reply, the server's data connection, each chunk) must
 // come within the step limit; on a limit, a socket error, a closed connection or a refusal both
-// sockets and the file are closed and lblFTPUpload shows why, so the next press starts afresh.
+// sockets and the file are closed and the status text says why, so the next press starts afresh.
 
 #include "publishing/FtpDialogue.h"
 
@@ -19,23 +19,17 @@
 #include <chrono>
 #include <functional>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 namespace ov {
 
 class AsyncSocket;
 
-// The controls of the "FTP Config" group that the upload reads and writes.
-struct FtpControls {
-    QLineEdit* txtRemoteFTPHost = nullptr;
-    QLineEdit* txtRemoteFTPPort = nullptr;
-    QLineEdit* txtFTPLogin = nullptr;
-    QLineEdit* txtFTPPassword = nullptr;
-    QLineEdit* txtFTPFileName = nullptr;
-    QPushButton* btnFTPConnect = nullptr; // optional: its clicks start an upload
-    QLabel* lblFTPUpload = nullptr;
+// Where the picture goes, as the "FTP Config" group says at the moment of a press.
+struct FtpTarget {
+    QString host;
+    quint32 port = 0;
+    QString login;    // sent as it is
+    QString password; // sent as it is
+    QString fileName; // the remote name without ".jpg"; a blank one gives kDefaultFileName
 };
 
 class FtpPush : public QObject {
@@ -45,17 +39,14 @@ public:
     static constexpr int kChunkSize = 2920;
     static constexpr QLatin1StringView kDefaultFileName{"WebCamImage-01"};
 
-    // picturePath gives the picture to send at the moment of a press.
-    FtpPush(const FtpControls& controls, std::function<QString()> picturePath,
+    // target and picturePath give the server and the picture to send at the moment of a press.
+    FtpPush(std::function<FtpTarget()> target, std::function<QString()> picturePath,
             std::chrono::milliseconds stepLimit = kStepLimit, QObject* parent = nullptr);
     ~FtpPush() override;
 
-    // The newest picture of the frame pipeline: picture 1 in the web root folder.
-    static QString PicturePath(const QString& saveFramePath, const QString& imageBaseName);
-
-    // Starts an upload; does nothing while one is under way or when the picture is missing or
-    // empty.
-    void btnFTPConnect_Click();
+    // The "Connect" button: starts an upload; does nothing while one is under way or when the
+    // picture is missing or empty.
+    void StartUpload();
     // Reads the next chunk of the picture and sends it on the data connection.
     void FTPSendNextData();
     // Closes both sockets and the file (at program exit).
@@ -67,8 +58,12 @@ public:
     const AsyncSocket& DataSocket() const { return *ftp2_; }
 
 signals:
-    // The upload has ended: complete, or failed with the reason shown in lblFTPUpload.
+    // The upload has ended: complete, or failed with the reason given in the status text.
     void Finished(bool complete);
+    // The progress ("sent/length") or the outcome, for the upload's label; empty at a start.
+    void StatusText(const QString& text);
+    // A blank remote name was replaced by the default name, which the field should show.
+    void DefaultFileNameUsed(const QString& fileName);
 
 private:
     void OnControlData();
@@ -83,7 +78,7 @@ private:
     void NextStep();
     void ShowProgress();
 
-    FtpControls c_;
+    std::function<FtpTarget()> target_;
     std::function<QString()> picturePath_;
     std::chrono::milliseconds stepLimit_;
     AsyncSocket* ftp1_; // child

@@ -4,7 +4,6 @@
 #include "net/UrlCodec.h"
 
 #include <QDesktopServices>
-#include <QLineEdit>
 #include <QUrl>
 
 namespace ov {
@@ -36,35 +35,35 @@ void DesktopUrlOpener::OpenUrl(const QUrl& url) {
     QDesktopServices::openUrl(url);
 }
 
-SharingActions::SharingActions(const Views& views, UrlOpener& opener)
-    : views_(views), opener_(opener) {}
+SharingActions::SharingActions(Sources sources, UrlOpener& opener)
+    : sources_(std::move(sources)), opener_(opener) {}
 
 void SharingActions::ViewPage() {
-    const QString url = views_.txtServerURL->text();
-    if (url.isEmpty() || !views_.serverRunning()) {
-        views_.messages.ShowMsgWindow(QStringLiteral("Cannot View WebCam Page Because:"),
-                                      kServerNotRunning);
+    const QString url = sources_.serverUrl();
+    if (url.isEmpty() || !sources_.serverRunning()) {
+        sources_.messages.ShowMsgWindow(QStringLiteral("Cannot View WebCam Page Because:"),
+                                        kServerNotRunning);
         return;
     }
     opener_.OpenUrl(QUrl(url));
 }
 
 void SharingActions::EmailInvitation() {
-    const QString url = views_.txtServerURL->text();
+    const QString url = sources_.serverUrl();
     if (url.isEmpty()) {
-        views_.messages.ShowMsgWindow(QStringLiteral("Cannot eMail WebCam Page Because:"),
-                                      kServerNotRunning);
+        sources_.messages.ShowMsgWindow(QStringLiteral("Cannot eMail WebCam Page Because:"),
+                                        kServerNotRunning);
         return;
     }
     // "Friends Email" holds the recipient's place for the user to overwrite. The encoder
     // escapes "&", "=", "?", "#", "%" and "+", so no password can end the body early.
-    const QString body = InvitationBody(url, views_.txtViewPassword->text());
+    const QString body = InvitationBody(url, sources_.viewPassword());
     opener_.OpenUrl(QUrl(QStringLiteral("mailto:Friends Email?Subject=My WebCam Is Running&body=") +
                          URLEncode(body)));
 }
 
 void SharingActions::OpenHelp() {
-    opener_.OpenUrl(QUrl::fromLocalFile(views_.webRoot + QStringLiteral("/help.htm")));
+    opener_.OpenUrl(QUrl::fromLocalFile(sources_.webRoot + QStringLiteral("/help.htm")));
 }
 
 } // namespace ov

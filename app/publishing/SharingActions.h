@@ -5,23 +5,14 @@
 // The desktop starts whatever program is registered for the link; nothing is waited for and no
 // result is checked, so a missing browser, mail program or help file simply has no effect.
 //
-// Usage by the main window:
-//
-//     sharing_ = std::make_unique<ov::SharingActions>(
-//         ov::SharingActions::Views{serverRunning, messageSink, txtServerURL, txtViewPassword,
-//                                   programFolder + "/WebRoot"},
-//         desktopOpener);
-//     connect(Image2, &QAbstractButton::clicked, [this] { sharing_->ViewPage(); });
-//     connect(Image3, &QAbstractButton::clicked, [this] { sharing_->EmailInvitation(); });
-//     connect(btnHelp, &QAbstractButton::clicked, [this] { sharing_->OpenHelp(); });
-//
-// Every reference and pointer in Views, and the opener, must outlive the actions.
+// The window builds the actions from what it shows (is the server running, its address, the
+// viewer password) and runs them from its "view my page", "e-mail invitation" and help buttons.
+// The message sink and the opener must outlive the actions.
 
 #include <QString>
 
 #include <functional>
 
-class QLineEdit;
 class QUrl;
 
 namespace ov {
@@ -43,26 +34,27 @@ public:
 
 class SharingActions {
 public:
-    struct Views {
-        std::function<bool()> serverRunning; // whether the web server is serving
+    // What the actions read at the moment of a click.
+    struct Sources {
+        std::function<bool()> serverRunning;
+        std::function<QString()> serverUrl;    // the address the web server can be reached under
+        std::function<QString()> viewPassword; // the viewer password; empty means none
         MessageSink& messages;
-        const QLineEdit* txtServerURL;    // the address the web server can be reached under
-        const QLineEdit* txtViewPassword; // the viewer password; empty means none
-        QString webRoot;                  // the folder that holds the shipped "help.htm"
+        QString webRoot; // the folder that holds the shipped "help.htm"
     };
 
-    SharingActions(const Views& views, UrlOpener& opener);
+    SharingActions(Sources sources, UrlOpener& opener);
 
-    // Opens the own page in the browser, or says why it cannot (Image2).
+    // Opens the own page in the browser, or says why it cannot.
     void ViewPage();
-    // Opens the mail program with an invitation to the own page (Image3). Only the address is
-    // needed: the invitation may be written before the server is started.
+    // Opens the mail program with an invitation to the own page. Only the address is needed:
+    // the invitation may be written before the server is started.
     void EmailInvitation();
     // Opens the help page of the web root (btnHelp).
     void OpenHelp();
 
 private:
-    Views views_;
+    Sources sources_;
     UrlOpener& opener_;
 };
 

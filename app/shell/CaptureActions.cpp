@@ -3,9 +3,8 @@
 #include "DriverDialogs.h"
 #include "PreviewWindow.h"
 #include "broadcast/Actions.h"
-#include "broadcast/AppState.h"
+#include "broadcast/BroadcastState.h"
 #include "capture/CaptureService.h"
-#include "server/PageTemplates.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,28 +12,22 @@
 
 namespace ov {
 
-CaptureActions::CaptureActions(AppState& state, CaptureService& capture, PreviewWindow& preview,
-                               BroadcastActions& broadcast, CaptureControls controls,
-                               QWidget* dialogParent, RunDialog runDialog)
-    : state_(state), capture_(capture), preview_(preview), broadcast_(broadcast),
+CaptureActions::CaptureActions(CaptureService& capture, PreviewWindow& preview,
+                               BroadcastActions& broadcast, const BroadcastState& broadcastState,
+                               CaptureControls controls, QWidget* dialogParent, RunDialog runDialog)
+    : capture_(capture), preview_(preview), broadcast_(broadcast), broadcastState_(broadcastState),
       controls_(controls), dialogParent_(dialogParent), runDialog_(std::move(runDialog)) {
     if (!runDialog_)
         runDialog_ = [](QDialog& dialog) { return dialog.exec(); };
 }
 
 void CaptureActions::EnumerateDrivers() {
-    const QStringList names = capture_.EnumerateDrivers();
-    {
-        // Filling the list chooses nothing: the user (or the stored settings) does.
-        const QSignalBlocker quiet(controls_.cmboSource);
-        controls_.cmboSource->clear();
-        controls_.cmboSource->addItems(names);
-        controls_.cmboSource->setCurrentIndex(-1);
-    }
-    state_.CaptureDriverNames.fill(QString());
-    for (int i = 0; i < names.size() && i + 1 < int(state_.CaptureDriverNames.size()); ++i)
-        state_.CaptureDriverNames[std::size_t(i) + 1] = names[i];
-    state_.HTTPWebCamList = WebCamListHtml(names);
+    sourceNames_ = capture_.EnumerateDrivers();
+    // Filling the list chooses nothing: the user (or the stored settings) does.
+    const QSignalBlocker quiet(controls_.cmboSource);
+    controls_.cmboSource->clear();
+    controls_.cmboSource->addItems(sourceNames_);
+    controls_.cmboSource->setCurrentIndex(-1);
 }
 
 bool CaptureActions::ConnectFirstDriver() {
@@ -50,30 +43,30 @@ void CaptureActions::SelectSource() {
     const int index = controls_.cmboSource->currentIndex();
     if (index < 0)
         return;
-    if (capture_.Connect(index) && !state_.HidePreview)
+    if (capture_.Connect(index) && !previewHidden_)
         preview_.PlaceForPreview();
 }
 
-void CaptureActions::PreviewOff() {
-    state_.HidePreview = true;
+void CaptureActions::HidePreview() {
+    previewHidden_ = true;
     controls_.txtPreviewOnOff->setText(QStringLiteral("True"));
     preview_.Park();
     preview_.SetPreview(false);
-    controls_.btnPreviewOn->hide();
-    controls_.btnPreviewOff->show();
+    controls_.hidePreviewButton->hide();
+    controls_.showPreviewButton->show();
 }
 
-void CaptureActions::PreviewOn() {
-    state_.HidePreview = false;
+void CaptureActions::ShowPreview() {
+    previewHidden_ = false;
     controls_.txtPreviewOnOff->setText(QStringLiteral("False"));
     preview_.PlaceForPreview();
     preview_.SetPreview(true);
-    controls_.btnPreviewOff->hide();
-    controls_.btnPreviewOn->show();
+    controls_.showPreviewButton->hide();
+    controls_.hidePreviewButton->show();
 }
 
 void CaptureActions::VideoFormat() {
-    const bool wasBroadcasting = state_.BroadcastingVideo;
+    const bool wasBroadcasting = broadcastState_.broadcasting();
     if (wasBroadcasting)
         broadcast_.StopBroadcast();
     if (CaptureSource* source = capture_.Source()) {
@@ -83,7 +76,7 @@ void CaptureActions::VideoFormat() {
         if (runDialog_(dialog) == QDialog::Accepted && capture_.ConnectedIndex() == index)
             capture_.SetFormat(dialog.ChosenFormat());
     }
-    if (!state_.HidePreview)
+    if (!previewHidden_)
         preview_.PlaceForPreview();
     if (wasBroadcasting)
         broadcast_.StartBroadcast();
@@ -105,7 +98,7 @@ void CaptureActions::VideoSource() {
 }
 
 void CaptureActions::FollowMainWindow() {
-    if (!state_.HidePreview)
+    if (!previewHidden_)
         preview_.MoveBesideMainWindow();
 }
 

@@ -16,15 +16,15 @@ class QWidget;
 
 namespace ov {
 
-struct AppState;
 class BroadcastActions;
+struct BroadcastState;
 class CaptureService;
 class PreviewWindow;
 
 struct CaptureControls {
     QComboBox* cmboSource = nullptr;
-    QAbstractButton* btnPreviewOn = nullptr;  // shown while the preview is on
-    QAbstractButton* btnPreviewOff = nullptr; // shown while it is off
+    QAbstractButton* hidePreviewButton = nullptr; // shown while the preview is on
+    QAbstractButton* showPreviewButton = nullptr; // shown while it is off
     QLineEdit* txtPreviewOnOff = nullptr;     // "True" while the preview is off
 };
 
@@ -33,32 +33,36 @@ public:
     // Runs a modal dialog; the program's runs QDialog::exec.
     using RunDialog = std::function<int(QDialog&)>;
 
-    CaptureActions(AppState& state, CaptureService& capture, PreviewWindow& preview,
-                   BroadcastActions& broadcast, CaptureControls controls, QWidget* dialogParent,
-                   RunDialog runDialog = {});
+    CaptureActions(CaptureService& capture, PreviewWindow& preview, BroadcastActions& broadcast,
+                   const BroadcastState& broadcastState, CaptureControls controls,
+                   QWidget* dialogParent, RunDialog runDialog = {});
 
-    // Start-up: the drivers into cmboSource (none selected), CaptureDriverNames (from index 1)
-    // and HTTPWebCamList.
+    // Start-up: the drivers into cmboSource (none selected) and SourceNames.
     void EnumerateDrivers();
+    // The capture sources found at start-up, in their order.
+    const QStringList& SourceNames() const { return sourceNames_; }
+    bool PreviewHidden() const { return previewHidden_; }
     // Start-up: connects driver 0; when it connects, scaling on, the 66 ms rate, preview on.
     bool ConnectFirstDriver();
     // cmboSource's choice: connects the driver at the selected position.
     void SelectSource();
-    void PreviewOff();  // btnPreviewOn
-    void PreviewOn();   // btnPreviewOff
+    void HidePreview();
+    void ShowPreview();
     void VideoFormat(); // btnVideoFormat
     void VideoSource(); // btnVideoProperties
     // After the main window was dragged.
     void FollowMainWindow();
 
 private:
-    AppState& state_;
     CaptureService& capture_;
     PreviewWindow& preview_;
     BroadcastActions& broadcast_;
+    const BroadcastState& broadcastState_;
     CaptureControls controls_;
     QWidget* dialogParent_;
     RunDialog runDialog_;
+    QStringList sourceNames_;
+    bool previewHidden_ = false;
 };
 
 } // namespace ov

@@ -13,8 +13,10 @@
 #include "broadcast/FramePipeline.h"
 #include "broadcast/IdleMonitor.h"
 #include "broadcast/InputActivity.h"
+#include "broadcast/TextFilters.h"
 #include "PreviewWindow.h"
 #include "ServerBinding.h"
+#include "WebPageView.h"
 #include "publishing/CommunityPages.h"
 #include "publishing/CommunityUpload.h"
 #include "publishing/FtpPush.h"
@@ -51,6 +53,9 @@ constexpr TwipSize kWindowSize{9000, 6450};
 // to anyone else's machine.
 constexpr const char* kDefaultCommunityHost = "community.orvanta.example";
 
+// The web root folder, in the program folder.
+constexpr const char* kWebRootFolder = "WebRoot";
+
 constexpr DialogColor kWhite = 16777215;
 
 QTimer* makeTimer(QObject* parent, const char* name, int interval_ms) {
@@ -77,13 +82,16 @@ DialogColor ButtonColor(const QPushButton* button) {
 Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
              std::unique_ptr<ov::DeviceIo> deviceIo, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), programFolder_(programFolder),
+      pictureFiles_(ov::PictureFiles::InFolder(programFolder + QLatin1Char('/') +
+                                               QLatin1String(kWebRootFolder))),
       loader_(imagingLibrary.toStdString()), deviceIo_(std::move(deviceIo)) {
     setObjectName(QStringLiteral("Form1"));
     ui_ = BuildForm1Ui(*this);
 
-    // Timer1 runs from creation until the end of start-up; the others start when needed.
-    timers_.Timer1 = makeTimer(this, "Timer1", 250);
-    timers_.Timer1->start();
+    // The frame timer runs from creation until the end of start-up; the others start when
+    // needed.
+    timers_.frameTimer = makeTimer(this, "Timer1", 250);
+    timers_.frameTimer->start();
     timers_.tmrPeriod = makeTimer(this, "tmrPeriod", 1000);
     timers_.tmrStateMonitor = makeTimer(this, "tmrStateMonitor", 1000);
     timers_.tmrServerStatus = makeTimer(this, "tmrServerStatus", 1000);
@@ -92,7 +100,6 @@ Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
     timers_.tmrWhosWatching = makeTimer(this, "tmrWhosWatching", 15000);
 
     const MainSkin& skin = ui_.skin;
-    connect(ui_.scrBroadcastRate, &QSlider::valueChanged, this, &Form1::ApplyBroadcastRate);
     connect(skin.btnQuit, &QAbstractButton::clicked, this, &QWidget::close);
     connect(skin.btnMinimize, &QAbstractButton::clicked, this, &QWidget::showMinimized);
     connect(skin.btnOptions, &QAbstractButton::clicked, ui_.pnlOptions,
@@ -139,6 +146,14 @@ Form1::~Form1() = default;
 
 ov::BroadcastActions& Form1::broadcast() {
     return *broadcast_;
+}
+
+const ov::BroadcastState& Form1::broadcastState() const {
+    return broadcast_->state();
+}
+
+const ov::CommunityState& Form1::communityState() const {
+    return community_->state();
 }
 
 void Form1::CreateFrameGraphic() {
@@ -212,104 +227,150 @@ void Form1::WireServer() {
 void Form1::WireSharing() {
     opener_ = std::make_unique<ov::DesktopUrlOpener>();
     sharing_ = std::make_unique<ov::SharingActions>(
-        ov::SharingActions::Views{[this] { return server_->State().running; }, *this,
-                                  ui_.txtServerURL, ui_.txtViewPassword,
-                                  programFolder_ + QStringLiteral("/WebRoot")},
+        ov::SharingActions::Sources{[this] { return server_->State().running; },
+                                    [this] { return ui_.txtServerURL->text(); },
+                                    [this] { return ui_.txtViewPassword->text(); }, *this,
+                                    programFolder_ + QStringLiteral("/WebRoot")},
         *opener_);
     ov::SharingActions& sharing = *sharing_;
-    connect(ui_.Image2, &QAbstractButton::clicked, this, [&sharing] { sharing.ViewPage(); });
-    connect(ui_.Image3, &QAbstractButton::clicked, this, [&sharing] { sharing.EmailInvitation(); });
+    connect(ui_.viewPageButton, &QAbstractButton::clicked, this,
+            [&sharing] { sharing.ViewPage(); });
+    connect(ui_.emailInviteButton, &QAbstractButton::clicked, this,
+            [&sharing] { sharing.EmailInvitation(); });
     connect(ui_.skin.btnHelp, &QAbstractButton::clicked, this, [&sharing] { sharing.OpenHelp(); });
 
     // The FTP push of the newest picture, on the options window's "Connect" button.
     const auto& o = ui_.pnlOptions->controls();
     ftpPush_ = new ov::FtpPush(
-        ov::FtpControls{o.txtRemoteFTPHost, o.txtRemoteFTPPort, o.txtFTPLogin, o.txtFTPPassword,
-                        o.txtFTPFileName, o.btnFTPConnect, o.lblFTPUpload},
-        [this] { return ov::FtpPush::PicturePath(state_.SaveFramePath, state_.WCImageBaseName); },
-        ov::FtpPush::kStepLimit, this);
+        [&o] {
+            return ov::FtpTarget{
+                o.txtRemoteFTPHost->text(), o.txtRemoteFTPPort->text().trimmed().toUInt(),
+                o.txtFTPLogin->text(), o.txtFTPPassword->text(), o.txtFTPFileName->text()};
+        },
+        [this] { return pictureFiles_.PicturePath(1); }, ov::FtpPush::kStepLimit, this);
+    connect(o.btnFTPConnect, &QPushButton::clicked, ftpPush_, &ov::FtpPush::StartUpload);
+    connect(ftpPush_, &ov::FtpPush::StatusText, o.lblFTPUpload, &QLabel::setText);
+    connect(ftpPush_, &ov::FtpPush::DefaultFileNameUsed, o.txtFTPFileName, &QLineEdit::setText);
 }
 
 void Form1::WireCommunity() {
+    communityPage_ = new WebPageView(ui_.communityView, this);
+    watchersPage_ = new WebPageView(ui_.watchersView, this);
     community_ = new ov::CommunityPages(
-        state_,
-        ov::CommunityViews{ui_.WebBrowser1, ui_.WebBrowser2, ui_.btnSendVideo, ui_.btnPauseVideo,
-                           ui_.btnStopVideo, ui_.skin.BarCaption, this, ui_.cmboBroadcastTo},
+        *communityPage_, *watchersPage_, [this] { return ui_.cmboBroadcastTo->currentIndex(); },
         ov::ProgramVersion{kVersionMajor, kVersionMinor, kVersionRevision}, this);
+    connect(community_, &ov::CommunityPages::SignedIn, this, &Form1::ShowSignedIn);
     connect(timers_.tmrWhosWatching, &QTimer::timeout, community_,
-            &ov::CommunityPages::tmrWhosWatching_Timer);
+            &ov::CommunityPages::RefreshWatchers);
 
     // Each frame tick ends by posting its picture; no frame is grabbed while a post is busy.
-    Inet1_ = new ov::HttpTransfer(ov::HttpTransfer::kTimeLimit, this);
-    upload_ = new ov::CommunityUpload(state_, *Inet1_, *ui_.cmboBroadcastTo, timers_.Timer1, this);
-    pipeline_->SetCommunityUpload([this] { return Inet1_->StillExecuting(); },
+    communityTransfer_ = new ov::HttpTransfer(ov::HttpTransfer::kTimeLimit, this);
+    upload_ = new ov::CommunityUpload(*community_, pictureFiles_, *communityTransfer_,
+                                      timers_.frameTimer, this);
+    pipeline_->SetCommunityUpload([this] { return communityTransfer_->StillExecuting(); },
                                   [this] { upload_->UploadToCommunity(); });
     // A new host takes effect at once: its log-in and watchers pages are opened.
-    connect(ui_.pnlOptions->controls().txtCommunityHost, &QLineEdit::editingFinished, this,
-            [this] {
-                const QString before = state_.WebRootURL;
-                ApplyCommunityHost();
-                if (state_.WebRootURL != before) {
-                    community_->OpenCommunityLogin();
-                    community_->OpenWatchers();
-                }
-            });
+    connect(ui_.pnlOptions->controls().txtCommunityHost, &QLineEdit::editingFinished, this, [this] {
+        const QString before = community_->state().host;
+        ApplyCommunityHost();
+        if (community_->state().host != before) {
+            community_->OpenCommunityLogin();
+            community_->OpenWatchers();
+        }
+    });
+}
+
+void Form1::ShowSignedIn(const QString& vendorFolder) {
+    ui_.btnSendVideo->show();
+    ui_.btnPauseVideo->show();
+    ui_.btnStopVideo->hide();
+    ui_.skin.BarCaption->setText(ui_.skin.BarCaption->text() + QStringLiteral("    Logged in: ") +
+                                 vendorFolder);
+    setWindowTitle(ui_.skin.BarCaption->text());
 }
 
 void Form1::ApplyCommunityHost() {
     // Empty names the program's own site; text that is no host name changes nothing.
     const QString text = ui_.pnlOptions->controls().txtCommunityHost->text().trimmed();
     if (text.isEmpty() || ov::IsCommunityHost(text)) {
-        state_.WebRootURL = text.isEmpty() ? QString::fromLatin1(kDefaultCommunityHost) : text;
+        community_->SetHost(text.isEmpty() ? QString::fromLatin1(kDefaultCommunityHost) : text);
         return;
     }
     ShowMsgWindow(QStringLiteral("Community site"),
                   QStringLiteral("\"%1\" is not a host name (such as community.example or "
                                  "192.168.1.5:8080). The community site stays at %2.")
-                      .arg(text, state_.WebRootURL));
+                      .arg(text, community_->state().host));
 }
 
 void Form1::WireBroadcast() {
-    const auto& options = ui_.pnlOptions->controls();
-    pipeline_ = std::make_unique<ov::FramePipeline>(
-        state_, FrameGraphic_, *capture_,
-        ov::FramePipelineControls{ui_.txtVidCaption, options.chkDateTimeStamp,
-                                  ui_.txtTimeLapseFrames},
-        timers_.Timer1);
     broadcast_ = std::make_unique<ov::BroadcastControls>(
-        state_, *pipeline_, FrameGraphic_, *this,
-        ov::BroadcastControlWidgets{ui_.cmboSource, ui_.btnStopVideo, ui_.btnVidQualityHigh,
-                                    ui_.btnVidQualityLow, ui_.txtVidQuality, ui_.scrBroadcastRate,
-                                    ui_.txtTimeLapseFrames},
-        ov::BroadcastTimers{timers_.Timer1, timers_.tmrWhosWatching});
+        FrameGraphic_, *this, ov::BroadcastTimers{timers_.frameTimer, timers_.tmrWhosWatching});
+    pipeline_ = std::make_unique<ov::FramePipeline>(pictureFiles_, FrameGraphic_, *capture_,
+                                                    broadcast_->state(), timers_.frameTimer,
+                                                    [this] { return FrameSettingsNow(); });
     pipeline_->SetShowPicture([this](IPictureDisp* picture) { ShowPicture(picture); });
     input_ = ov::CreateInputActivity();
     idle_ = std::make_unique<ov::IdleMonitor>(timers_.tmrStateMonitor, timers_.tmrPeriod, *input_,
-                                              state_, *broadcast_, *this,
+                                              broadcast_->state(), *broadcast_, *this,
                                               &ov::IdleMonitor::LocalTimeOfDay, this);
     ov::BroadcastHooks hooks;
+    hooks.noSourceChosen = [this] {
+        return ui_.cmboSource->count() > 0 && ui_.cmboSource->currentIndex() < 0;
+    };
+    hooks.stopCheckingAnswers = [this] { community_->StopCheckingAnswers(); };
     hooks.startIdleWatch = [this] { idle_->Start(); };
     hooks.stopIdleWatch = [this] { idle_->Stop(); };
-    hooks.whosWatchingTick = [this] { community_->tmrWhosWatching_Timer(); };
+    hooks.whosWatchingTick = [this] { community_->RefreshWatchers(); };
     hooks.rebuildAppletFrames = [this] {
-        state_.AppletFrames = ov::BuildAppletFrames(state_.WCImageBaseName, true);
+        state_.AppletFrames = ov::BuildAppletFrames(pictureFiles_.baseName, true);
     };
     hooks.startServerIfAsked = [this] {
         if (ui_.pnlOptions->controls().chkAutoStartHTTPServer->isChecked() &&
             !server_->State().running)
             server_->StartServer(serverBinding_->PortText());
     };
+    hooks.freshPicture = [this] { pipeline_->Tick(); };
     broadcast_->SetHooks(std::move(hooks));
 
-    connect(timers_.Timer1, &QTimer::timeout, this, [this] { pipeline_->Tick(); });
+    connect(timers_.frameTimer, &QTimer::timeout, this, [this] { pipeline_->Tick(); });
     ov::BroadcastControls& b = *broadcast_;
     connect(ui_.btnSendVideo, &QAbstractButton::clicked, this, [&b] { b.StartBroadcast(); });
     connect(ui_.btnStopVideo, &QAbstractButton::clicked, this, [&b] { b.StopBroadcast(); });
     connect(ui_.btnPauseVideo, &QAbstractButton::clicked, this, [&b] { b.PauseBroadcast(); });
-    connect(ui_.btnVidQualityHigh, &QAbstractButton::clicked, this, [&b] { b.QualityLow(); });
-    connect(ui_.btnVidQualityLow, &QAbstractButton::clicked, this, [&b] { b.QualityHigh(); });
-    connect(ui_.txtTimeLapseFrames, &QLineEdit::editingFinished, this,
-            [&b] { b.CheckTimeLapse(); });
+    connect(ui_.lowQualityButton, &QAbstractButton::clicked, this, [&b] { b.UseLowQuality(); });
+    connect(ui_.highQualityButton, &QAbstractButton::clicked, this, [&b] { b.UseHighQuality(); });
+    connect(ui_.scrBroadcastRate, &QSlider::valueChanged, this,
+            [&b](int halfSeconds) { b.SetRateSlider(halfSeconds); });
+    connect(ui_.txtTimeLapseFrames, &QLineEdit::editingFinished, this, [this] {
+        ui_.txtTimeLapseFrames->setText(ov::CheckedTimeLapseText(ui_.txtTimeLapseFrames->text()));
+    });
+    connect(&b, &ov::BroadcastControls::StopButtonShown, ui_.btnStopVideo, &QWidget::setVisible);
+    connect(&b, &ov::BroadcastControls::QualityChanged, this, &Form1::ShowQuality);
+    connect(&b, &ov::BroadcastControls::RateChanged, this, &Form1::ShowBroadcastRate);
+}
+
+ov::FrameSettings Form1::FrameSettingsNow() const {
+    return {ui_.txtVidCaption->text(), captionColor_,
+            ui_.pnlOptions->controls().chkDateTimeStamp->isChecked(),
+            ov::TimeLapseCount(ui_.txtTimeLapseFrames->text())};
+}
+
+void Form1::ShowQuality(ov::PictureQuality quality) {
+    const bool low = quality == ov::PictureQuality::Low;
+    ui_.lowQualityButton->setVisible(!low);
+    ui_.highQualityButton->setVisible(low);
+    // The stored word names the quality the visible button switches to.
+    ui_.txtVidQuality->setText(low ? QStringLiteral("Hi") : QStringLiteral("Low"));
+}
+
+void Form1::ShowBroadcastRate(int halfSeconds, const ov::BroadcastRate& rate) {
+    {
+        const QSignalBlocker quiet(ui_.scrBroadcastRate);
+        ui_.scrBroadcastRate->setValue(halfSeconds);
+    }
+    state_.BroadcastInterval = rate.interval_ms;
+    ui_.txtBroadcastRate->setText(rate.text);
+    ui_.txtBroadcastRate->repaint();
 }
 
 void Form1::Load() {
@@ -318,12 +379,10 @@ void Form1::Load() {
     LayoutSkin();
 
     // 2, 3. Community host and the web root folder.
-    state_.WebRootURL = QString::fromLatin1(kDefaultCommunityHost);
-    state_.WebFolder = QStringLiteral("WebRoot");
-    QDir(programFolder_).mkpath(state_.WebFolder);
+    community_->SetHost(QString::fromLatin1(kDefaultCommunityHost));
+    QDir(programFolder_).mkpath(QLatin1String(kWebRootFolder));
     // The pages the server hands out; a page the user changed is never overwritten.
-    for (const QString& page :
-         ov::InstallWebRootPages(programFolder_ + QLatin1Char('/') + state_.WebFolder))
+    for (const QString& page : ov::InstallWebRootPages(pictureFiles_.folder))
         qWarning("The page %s could not be written into the web root folder.", qPrintable(page));
 
     // 4. Footer of the served pages.
@@ -336,41 +395,36 @@ void Form1::Load() {
         w->setVisible(true);
     ui_.skin.pnlFreeMain->hide();
     ui_.skin.pnlWhosWatching->hide();
-    state_.WCImageBaseName = QStringLiteral("DedAzaZerImage");
+    state_.WCImageBaseName = pictureFiles_.baseName;
     ui_.cmboBroadcastTo->addItems(
         {QStringLiteral("Your WebCam Page"), QStringLiteral("CommunityCam Page")});
 
-    // 6. Picture file names.
-    state_.SaveFrameName = state_.WCImageBaseName + QStringLiteral("1.bmp");
-    state_.SaveFramePath = programFolder_ + QLatin1Char('/') + state_.WebFolder + QLatin1Char('/');
+    // 6. The picture file names were made with the window.
 
     // 7. The picture block of the served pages.
     state_.AppletFrames = ov::BuildAppletFrames(state_.WCImageBaseName, false);
 
     // 8. Rate: one picture a second.
-    {
-        const QSignalBlocker quiet(ui_.scrBroadcastRate);
-        ui_.scrBroadcastRate->setValue(2);
-    }
-    ApplyBroadcastRate(ui_.scrBroadcastRate->value());
+    broadcast_->SetRateSlider(2);
 
     // 10, 11. The capture sources, and the first one connected with its preview beside the
     // window.
     preview_ = new ov::PreviewWindow(*capture_, this);
     captureActions_ = std::make_unique<ov::CaptureActions>(
-        state_, *capture_, *preview_, *broadcast_,
-        ov::CaptureControls{ui_.cmboSource, ui_.btnPreviewOn, ui_.btnPreviewOff,
+        *capture_, *preview_, *broadcast_, broadcast_->state(),
+        ov::CaptureControls{ui_.cmboSource, ui_.hidePreviewButton, ui_.showPreviewButton,
                             ui_.txtPreviewOnOff},
         this);
     captureActions_->EnumerateDrivers();
+    state_.HTTPWebCamList = ov::WebCamListHtml(captureActions_->SourceNames());
     captureActions_->ConnectFirstDriver();
     ov::CaptureActions& capture = *captureActions_;
     connect(ui_.cmboSource, &QComboBox::currentIndexChanged, this,
             [&capture] { capture.SelectSource(); });
-    connect(ui_.btnPreviewOn, &QAbstractButton::clicked, this,
-            [&capture] { capture.PreviewOff(); });
-    connect(ui_.btnPreviewOff, &QAbstractButton::clicked, this,
-            [&capture] { capture.PreviewOn(); });
+    connect(ui_.hidePreviewButton, &QAbstractButton::clicked, this,
+            [&capture] { capture.HidePreview(); });
+    connect(ui_.showPreviewButton, &QAbstractButton::clicked, this,
+            [&capture] { capture.ShowPreview(); });
     connect(ui_.btnVideoFormat, &QAbstractButton::clicked, this,
             [&capture] { capture.VideoFormat(); });
     connect(ui_.btnVideoProperties, &QAbstractButton::clicked, this,
@@ -384,28 +438,26 @@ void Form1::Load() {
     setWindowTitle(ui_.skin.BarCaption->text());
     ui_.lblVersion->setText(version);
 
-    // 13. Stopped, preview on, white captions.
-    state_.CheckHTTPResults = false;
-    timers_.Timer1->stop();
-    state_.StopSendingVideo = true;
-    state_.HidePreview = false;
-    state_.CaptionColor = QStringLiteral("FFFFFF");
+    // 13. Stopped (the broadcast state starts so), preview on, white captions.
+    community_->StopCheckingAnswers();
+    timers_.frameTimer->stop();
+    captionColor_ = QStringLiteral("FFFFFF");
     SetButtonColor(ui_.btnCaptionColor, kWhite);
 
     // 14. Each toggle pair shares one spot and shows one button.
     ui_.btnStopVideo->move(ui_.btnSendVideo->pos());
     ui_.btnStopVideo->hide();
-    ui_.btnPreviewOff->move(ui_.btnPreviewOn->pos());
-    ui_.btnPreviewOff->hide();
-    ui_.btnVidQualityLow->move(ui_.btnVidQualityHigh->pos());
-    ui_.btnVidQualityLow->hide();
+    ui_.showPreviewButton->move(ui_.hidePreviewButton->pos());
+    ui_.showPreviewButton->hide();
+    ui_.highQualityButton->move(ui_.lowQualityButton->pos());
+    ui_.highQualityButton->hide();
     ui_.btnStopServer->move(ui_.btnStartServer->pos());
     ui_.btnStopServer->hide();
 
     // 15. The picture object writes the newest picture as a JPEG of quality 85.
     if (FrameGraphic_) {
-        Bstr name = Bstr::attach(
-            BstrFromLatin1((state_.SaveFramePath + state_.SaveFrameName).toLatin1().toStdString()));
+        Bstr name =
+            Bstr::attach(BstrFromLatin1(pictureFiles_.BitmapPath().toLatin1().toStdString()));
         FrameGraphic_->put_Filename(name.get());
         FrameGraphic_->put_SaveType(ovitJpeg);
         FrameGraphic_->put_CompressionQuality(ov::kQualityHigh);
@@ -441,7 +493,7 @@ void Form1::Activate() {
 
     // 3. Caption colour.
     const QString colour = ui_.txtCaptionColor->text();
-    state_.CaptionColor = colour.isEmpty() ? QStringLiteral("FFFFFF") : colour;
+    captionColor_ = colour.isEmpty() ? QStringLiteral("FFFFFF") : colour;
     bool isNumber = false;
     const int back = ui_.txtCaptionColor2->text().toInt(&isNumber);
     SetButtonColor(ui_.btnCaptionColor, isNumber ? back : kWhite);
@@ -461,15 +513,15 @@ void Form1::Activate() {
 
     // 6. The preview as it was left; off when never set.
     if (ui_.txtPreviewOnOff->text() == QLatin1String("False"))
-        captureActions_->PreviewOn();
+        captureActions_->ShowPreview();
     else
-        captureActions_->PreviewOff();
+        captureActions_->HidePreview();
 
     // 7. The picture quality as it was left.
     if (ui_.txtVidQuality->text() == QLatin1String("Hi"))
-        broadcast_->QualityLow();
+        broadcast_->UseLowQuality();
     else if (ui_.txtVidQuality->text() == QLatin1String("Low"))
-        broadcast_->QualityHigh();
+        broadcast_->UseHighQuality();
 
     // 8. The stored rate sets the slider, whose rule writes the text again. A text that is no
     // number leaves the rate as it is.
@@ -503,7 +555,7 @@ void Form1::Activate() {
 void Form1::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     // The live preview stays beside the window wherever it is dragged.
-    if (captureActions_ && !state_.HidePreview)
+    if (captureActions_ && !captureActions_->PreviewHidden())
         captureActions_->FollowMainWindow();
 }
 
@@ -518,10 +570,10 @@ void Form1::Unload() {
     unloaded_ = true;
     // Every step runs whatever the previous ones did.
     ui_.pnlMsgWindow->txtMsgWindow()->clear();
-    timers_.Timer1->stop();
-    state_.CheckHTTPResults = false;
+    timers_.frameTimer->stop();
+    community_->StopCheckingAnswers();
     community_->Stop();
-    Inet1_->Cancel();
+    communityTransfer_->Cancel();
     ftpPush_->Shutdown();
     DeletePictureFiles();
     server_->CloseAllSockets();
@@ -535,18 +587,9 @@ void Form1::Unload() {
 }
 
 void Form1::DeletePictureFiles() {
-    QFile::remove(state_.SaveFramePath + state_.SaveFrameName);
+    QFile::remove(pictureFiles_.BitmapPath());
     for (int n = 1; n <= 9; ++n)
-        QFile::remove(state_.SaveFramePath + state_.WCImageBaseName + QString::number(n) +
-                      QStringLiteral(".jpg"));
-}
-
-void Form1::ApplyBroadcastRate(int sliderValue) {
-    const ov::BroadcastRate rate = ov::RateFromSlider(sliderValue);
-    state_.BroadcastInterval = rate.interval_ms;
-    timers_.Timer1->setInterval(rate.timerInterval_ms);
-    ui_.txtBroadcastRate->setText(rate.text);
-    ui_.txtBroadcastRate->repaint();
+        QFile::remove(pictureFiles_.PicturePath(n));
 }
 
 void Form1::ShowMsgWindow(const QString& title, const QString& text) {
@@ -564,14 +607,14 @@ void Form1::ChooseCaptionColor() {
     SetButtonColor(ui_.btnCaptionColor, c);
     for (const QString& complaint : texts.complaints)
         QMessageBox::warning(this, programTitle_, complaint);
-    state_.CaptionColor = texts.captionColor;
+    captionColor_ = texts.captionColor;
     ui_.txtCaptionColor->setText(texts.captionColor);
 }
 
 void Form1::DragWindow() {
     if (QWindow* window = windowHandle())
         window->startSystemMove();
-    if (!state_.HidePreview)
+    if (!captureActions_->PreviewHidden())
         captureActions_->FollowMainWindow();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

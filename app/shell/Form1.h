@@ -7,6 +7,9 @@
 #include "OvAPI/Loader.h"
 #include "broadcast/Actions.h"
 #include "broadcast/AppState.h"
+#include "broadcast/BroadcastRate.h"
+#include "broadcast/BroadcastState.h"
+#include "broadcast/PictureFiles.h"
 
 #include <QString>
 #include <QWidget>
@@ -20,9 +23,11 @@ class BroadcastControls;
 class CaptureActions;
 class CaptureService;
 class CommunityPages;
+struct CommunityState;
 class CommunityUpload;
 class DeviceIo;
 class FramePipeline;
+struct FrameSettings;
 class FtpPush;
 class HttpTransfer;
 class IdleMonitor;
@@ -36,9 +41,11 @@ class WebServer;
 
 namespace ovshell {
 
+class WebPageView;
+
 // The periodic timers of the window, under their own names.
 struct Form1Timers {
-    QTimer* Timer1;                  // frame tick
+    QTimer* frameTimer;              // frame tick ("Timer1")
     QTimer* tmrPeriod;               // idle time-out check
     QTimer* tmrStateMonitor;         // keyboard and mouse sampling
     QTimer* tmrServerStatus;         // server status text
@@ -61,7 +68,12 @@ public:
           std::unique_ptr<ov::DeviceIo> deviceIo, QWidget* parent = nullptr);
     ~Form1() override;
 
+    // What the web server reads.
     ov::AppState& state() { return state_; }
+    const ov::BroadcastState& broadcastState() const;
+    const ov::CommunityState& communityState() const;
+    const ov::PictureFiles& pictureFiles() const { return pictureFiles_; }
+    QString captionColor() const { return captionColor_; }
     const Form1Ui& ui() const { return ui_; }
     const Form1Timers& timers() const { return timers_; }
     QString programTitle() const { return programTitle_; }
@@ -93,7 +105,10 @@ private:
     void Load();
     void LayoutSkin();
     void SwitchPanels(QWidget* a, QWidget* b);
-    void ApplyBroadcastRate(int sliderValue);
+    void ShowBroadcastRate(int halfSeconds, const ov::BroadcastRate& rate);
+    void ShowQuality(ov::PictureQuality quality);
+    void ShowSignedIn(const QString& vendorFolder);
+    ov::FrameSettings FrameSettingsNow() const;
     void ChooseCaptionColor();
     void DragWindow();
     void DeletePictureFiles();
@@ -110,6 +125,8 @@ private:
     QString programFolder_;
     QString programTitle_;
     ov::AppState state_;
+    const ov::PictureFiles pictureFiles_;
+    QString captionColor_ = QStringLiteral("FFFFFF"); // RRGGBB, of the caption on the pictures
     Form1Ui ui_{};
 
     Form1Timers timers_{};
@@ -131,8 +148,10 @@ private:
     std::unique_ptr<ov::UrlOpener> opener_;
     std::unique_ptr<ov::SharingActions> sharing_;
     ov::FtpPush* ftpPush_ = nullptr;
+    WebPageView* communityPage_ = nullptr;
+    WebPageView* watchersPage_ = nullptr;
     ov::CommunityPages* community_ = nullptr;
-    ov::HttpTransfer* Inet1_ = nullptr;
+    ov::HttpTransfer* communityTransfer_ = nullptr;
     ov::CommunityUpload* upload_ = nullptr;
 
     bool activated_ = false;

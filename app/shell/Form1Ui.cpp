@@ -109,9 +109,10 @@ Form1Ui BuildForm1Ui(QWidget& form) {
     ui.lblHTTPServerStatus->setStyleSheet(QStringLiteral("font-size: 10px;"));
 
     // Community pages, below their panels' headings.
-    ui.WebBrowser2 = named(new QWebEngineView(s.pnlWhosWatching), "WebBrowser2", {6, 26, 176, 113});
-    ui.WebBrowser1 = named(new QWebEngineView(s.pnlFreeMain), "WebBrowser1", {8, 28, 396, 249});
-    for (QWebEngineView* page : {ui.WebBrowser2, ui.WebBrowser1}) {
+    ui.watchersView =
+        named(new QWebEngineView(s.pnlWhosWatching), "WebBrowser2", {6, 26, 176, 113});
+    ui.communityView = named(new QWebEngineView(s.pnlFreeMain), "WebBrowser1", {8, 28, 396, 249});
+    for (QWebEngineView* page : {ui.watchersView, ui.communityView}) {
         page->page()->setBackgroundColor(QColor(0x1d, 0x23, 0x2b));
         page->hide();
     }
@@ -132,12 +133,12 @@ Form1Ui BuildForm1Ui(QWidget& form) {
     label(video, QStringLiteral("Time-lapse"), {292, 60, 70, 22});
     ui.txtTimeLapseFrames = lineEdit(video, "txtTimeLapseFrames", {362, 60, 40, 22});
     ui.txtTimeLapseFrames->setText(QStringLiteral("1"));
-    ui.btnVidQualityHigh = imageButton(video, "btnVidQualityHigh", {10, 88});
-    ui.btnVidQualityLow = imageButton(video, "btnVidQualityLow", {10, 88});
+    ui.lowQualityButton = imageButton(video, "btnVidQualityHigh", {10, 88});
+    ui.highQualityButton = imageButton(video, "btnVidQualityLow", {10, 88});
     ui.btnVideoFormat = imageButton(video, "btnVideoFormat", {108, 88});
     ui.btnVideoProperties = imageButton(video, "btnVideoProperties", {206, 88});
-    ui.btnPreviewOn = imageButton(video, "btnPreviewOn", {304, 88});
-    ui.btnPreviewOff = imageButton(video, "btnPreviewOff", {304, 88});
+    ui.hidePreviewButton = imageButton(video, "btnPreviewOn", {304, 88});
+    ui.showPreviewButton = imageButton(video, "btnPreviewOff", {304, 88});
 
     // Web server panel.
     QWidget* server = s.pnlProMain;
@@ -154,8 +155,8 @@ Form1Ui BuildForm1Ui(QWidget& form) {
     ui.txtWebCamWelcomeMessage =
         named(new QTextEdit(server), "txtWebCamWelcomeMessage", {12, 142, 388, 100});
     ui.txtWebCamWelcomeMessage->setAcceptRichText(true);
-    ui.Image2 = imageButton(server, "Image2", {12, 250});
-    ui.Image3 = imageButton(server, "Image3", {132, 250});
+    ui.viewPageButton = imageButton(server, "Image2", {12, 250});
+    ui.emailInviteButton = imageButton(server, "Image3", {132, 250});
 
     ui.btnSwitchMainPanel = panelSwitch(
         &form, "btnSwitchMainPanel",

@@ -37,8 +37,8 @@ struct Form1Ui {
 
     // The community site's pages: who is watching (in the watchers panel) and the log-in page
     // (in the community panel). Hidden until a page has loaded.
-    QWebEngineView* WebBrowser2;
-    QWebEngineView* WebBrowser1;
+    QWebEngineView* watchersView;  // "WebBrowser2"
+    QWebEngineView* communityView; // "WebBrowser1"
 
     // Video settings panel.
     QComboBox* cmboSource;
@@ -46,12 +46,12 @@ struct Form1Ui {
     QSlider* scrBroadcastRate;
     QLineEdit* txtBroadcastRate;
     QLineEdit* txtTimeLapseFrames;
-    ImageButton* btnVidQualityHigh;
-    ImageButton* btnVidQualityLow;
+    ImageButton* lowQualityButton;  // "btnVidQualityHigh": shown at quality 85, switches to 25
+    ImageButton* highQualityButton; // "btnVidQualityLow": shown at quality 25, switches to 85
     ImageButton* btnVideoFormat;
     ImageButton* btnVideoProperties;
-    ImageButton* btnPreviewOn;
-    ImageButton* btnPreviewOff;
+    ImageButton* hidePreviewButton; // "btnPreviewOn": shown while the preview is on
+    ImageButton* showPreviewButton; // "btnPreviewOff": shown while it is off
 
     // Web server panel (shares its place with the community panel).
     ImageButton* btnStartServer;
@@ -60,8 +60,8 @@ struct Form1Ui {
     QLineEdit* txtViewPassword;
     QLineEdit* txtAdminPassword;
     QTextEdit* txtWebCamWelcomeMessage;
-    ImageButton* Image2; // view my page
-    ImageButton* Image3; // e-mail invitation
+    ImageButton* viewPageButton;    // "Image2"
+    ImageButton* emailInviteButton; // "Image3"
 
     // Each pair of panels that share a place has a switch in its heading.
     QPushButton* btnSwitchMainPanel;

@@ -40,10 +40,10 @@ void ServerBinding::Apply(const RemoteCommands& commands) {
     for (const RemoteCommand& command : commands) {
         switch (command.kind) {
         case Kind::LowQuality:
-            broadcast_.QualityLow();
+            broadcast_.UseLowQuality();
             break;
         case Kind::HighQuality:
-            broadcast_.QualityHigh();
+            broadcast_.UseHighQuality();
             break;
         case Kind::StopBroadcast:
             broadcast_.StopBroadcast();

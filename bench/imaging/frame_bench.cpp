@@ -16,6 +16,7 @@
 #include "graphics/PictureOps.h"
 
 #include "../support/Ffmpeg.h"
+#include "../support/Stamp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,34 +28,19 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 using bench::Median;
+using bench::Stamp;
 using bench::Usage;
 
 namespace {
-
-// A point in time on both clocks: this thread's CPU time and the wall clock.
-struct Stamp {
-    double cpuMs = 0;
-    double wallMs = 0;
-
-    static Stamp Now() {
-        timespec cpu{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-        const auto wall = std::chrono::steady_clock::now().time_since_epoch();
-        return {cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6,
-                std::chrono::duration<double, std::milli>(wall).count()};
-    }
-};
 
 // Something like a camera frame: smooth shading, a few hard edges and sensor noise.
 QImage CameraLikeFrame(int width, int height) {

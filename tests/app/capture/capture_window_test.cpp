@@ -6,9 +6,10 @@
 #include "FakeDevices.h"
 #include "FakeWindow.h"
 #include "capture/CaptureService.h"
+#include "capture/V4l2Camera.h"
+#include "server/PageTemplates.h"
 #include "shell/DriverDialogs.h"
 #include "shell/PreviewWindow.h"
-#include "capture/V4l2Camera.h"
 
 #include <linux/videodev2.h>
 
@@ -76,17 +77,16 @@ protected:
     FakeDevices devices;
     ov::CaptureService capture{devices, QStringLiteral("/fake/video%1")};
     ov::PreviewWindow preview{capture, &main};
-    ov::AppState state;
-    FakeBroadcast broadcast{state};
+    FakeBroadcast broadcast;
     QComboBox* cmboSource = new QComboBox(&main);
     QPushButton* btnPreviewOn = new QPushButton(&main);
     QPushButton* btnPreviewOff = new QPushButton(&main);
     QLineEdit* txtPreviewOnOff = new QLineEdit(&main);
     std::function<int(QDialog&)> runDialog = [](QDialog&) { return int(QDialog::Rejected); };
-    ov::CaptureActions actions{state,
-                               capture,
+    ov::CaptureActions actions{capture,
                                preview,
                                broadcast,
+                               broadcast.state,
                                {cmboSource, btnPreviewOn, btnPreviewOff, txtPreviewOnOff},
                                &main,
                                [this](QDialog& dialog) { return runDialog(dialog); }};
@@ -96,11 +96,10 @@ TEST_F(CaptureWindow, StartUpListsTheSourcesAndPreviewsTheFirst) {
     StartUp();
     EXPECT_EQ(cmboSource->count(), 2);
     EXPECT_EQ(cmboSource->currentIndex(), -1); // listed, not chosen
-    EXPECT_EQ(state.CaptureDriverNames[0], "");
-    EXPECT_EQ(state.CaptureDriverNames[1], "Cam <HD>");
-    EXPECT_EQ(state.CaptureDriverNames[2], "Test Pattern");
-    EXPECT_EQ(state.HTTPWebCamList, "<option value=\"0\">Cam &lt;HD&gt;</option>"
-                                    "<option value=\"1\">Test Pattern</option>");
+    EXPECT_EQ(actions.SourceNames(), QStringList({"Cam <HD>", "Test Pattern"}));
+    EXPECT_EQ(ov::WebCamListHtml(actions.SourceNames()),
+              "<option value=\"0\">Cam &lt;HD&gt;</option>"
+              "<option value=\"1\">Test Pattern</option>");
     EXPECT_EQ(capture.ConnectedIndex(), 0);
     EXPECT_TRUE(preview.isVisible());
     EXPECT_TRUE(preview.IsPreviewing());
@@ -120,8 +119,8 @@ TEST_F(CaptureWindow, FailedFirstConnectLeavesThePreviewOff) {
 TEST_F(CaptureWindow, PreviewOffParksAndOnComesBack) {
     StartUp();
     QTemporaryDir dir;
-    actions.PreviewOff();
-    EXPECT_TRUE(state.HidePreview);
+    actions.HidePreview();
+    EXPECT_TRUE(actions.PreviewHidden());
     EXPECT_EQ(txtPreviewOnOff->text(), "True");
     EXPECT_FALSE(btnPreviewOn->isVisible());
     EXPECT_TRUE(btnPreviewOff->isVisible());
@@ -138,8 +137,8 @@ TEST_F(CaptureWindow, PreviewOffParksAndOnComesBack) {
     EXPECT_TRUE(capture.GrabToFile(dir.filePath(QStringLiteral("f.bmp"))));
 
     main.move(40, 30);
-    actions.PreviewOn();
-    EXPECT_FALSE(state.HidePreview);
+    actions.ShowPreview();
+    EXPECT_FALSE(actions.PreviewHidden());
     EXPECT_EQ(txtPreviewOnOff->text(), "False");
     EXPECT_TRUE(btnPreviewOn->isVisible());
     EXPECT_FALSE(btnPreviewOff->isVisible());
@@ -153,9 +152,9 @@ TEST_F(CaptureWindow, WithoutASourceThePreviewWindowStaysWhereItIs) {
     actions.EnumerateDrivers();
     const QPoint before = preview.pos();
     main.move(300, 300);
-    actions.PreviewOff();
+    actions.HidePreview();
     EXPECT_EQ(preview.pos(), before);
-    actions.PreviewOn();
+    actions.ShowPreview();
     EXPECT_EQ(preview.pos(), before);
     EXPECT_TRUE(preview.isVisible()); // shown, with nothing to show yet
 }
@@ -166,7 +165,7 @@ TEST_F(CaptureWindow, FollowsTheMainWindowAfterADragWhilePreviewing) {
     actions.FollowMainWindow();
     EXPECT_EQ(preview.frameGeometry().topLeft(), RightEdgeOfMain());
 
-    actions.PreviewOff();
+    actions.HidePreview();
     const QPoint parked = preview.pos();
     main.move(10, 10);
     actions.FollowMainWindow();
@@ -201,8 +200,7 @@ TEST_F(CaptureWindow, PreviewShowsTheLivePictureScaledToTheWindow) {
 
 TEST_F(CaptureWindow, FormatDialogStopsAndRestartsARunningBroadcast) {
     StartUp();
-    state.BroadcastingVideo = true;
-    state.StopSendingVideo = false;
+    broadcast.state.mode = ov::BroadcastMode::Broadcasting;
     bool shown = false;
     runDialog = [&](QDialog& dialog) {
         shown = true;
@@ -287,7 +285,7 @@ TEST_F(CaptureWindow, TestPatternDialogsOfferItsSizesAndBrightness) {
 
 TEST_F(CaptureWindow, DialogsWithoutASourceStillKeepTheBroadcastRule) {
     actions.EnumerateDrivers();
-    state.BroadcastingVideo = true;
+    broadcast.state.mode = ov::BroadcastMode::Broadcasting;
     bool shown = false;
     runDialog = [&](QDialog&) {
         shown = true;

@@ -59,20 +59,20 @@ protected:
     int SecondsUntilStopped(int limit) {
         for (int s = 1; s <= limit; ++s) {
             Second();
-            if (!state.BroadcastingVideo)
+            if (!broadcast.state.broadcasting())
                 return s;
         }
         return -1;
     }
 
-    ov::AppState state;
-    FakeBroadcast broadcast{state};
+    FakeBroadcast broadcast;
     MessageLog messages;
     FakeInput input;
     QTimer tmrStateMonitor;
     QTimer tmrPeriod;
     double now = kTenOClock;
-    ov::IdleMonitor monitor{&tmrStateMonitor,      &tmrPeriod, input, state, broadcast, messages,
+    ov::IdleMonitor monitor{&tmrStateMonitor,      &tmrPeriod, input,
+                            broadcast.state,       broadcast,  messages,
                             [this] { return now; }};
 };
 
@@ -127,7 +127,7 @@ TEST_F(IdleMonitorTest, TypingLettersAndDigitsKeepsTheBroadcastAlive) {
         for (int s = 0; s < 60; ++s)
             Second();
     }
-    EXPECT_TRUE(state.BroadcastingVideo);
+    EXPECT_TRUE(broadcast.state.broadcasting());
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -155,12 +155,12 @@ TEST_F(IdleMonitorTest, SpellAcrossMidnightEndsTenMinutesAfterItBegan) {
     StartBroadcastAt(23 * 3600 + 54 * 60 + 59); // the first sample at 23:55:00
     for (int s = 0; s < 600; ++s) {
         Second();
-        ASSERT_TRUE(state.BroadcastingVideo) << "stopped at " << now;
+        ASSERT_TRUE(broadcast.state.broadcasting()) << "stopped at " << now;
     }
     EXPECT_EQ(monitor.IdleSince(), 86100);
     EXPECT_EQ(now, 299); // 00:04:59
     Second();
-    EXPECT_FALSE(state.BroadcastingVideo);
+    EXPECT_FALSE(broadcast.state.broadcasting());
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 
@@ -172,7 +172,7 @@ TEST_F(IdleMonitorTest, SpellStartRoundedPastNowIsNoDayLong) {
     EXPECT_EQ(monitor.IdleSince(), int(kTenOClock) + 1);
     now = kTenOClock + 0.7;
     monitor.PeriodCheck();
-    EXPECT_TRUE(state.BroadcastingVideo);
+    EXPECT_TRUE(broadcast.state.broadcasting());
 }
 
 TEST_F(IdleMonitorTest, PausedBroadcastIsLeftAlone) {
@@ -192,7 +192,7 @@ TEST_F(IdleMonitorTest, StartingLongAfterAnIdleStopBeginsAfresh) {
     now += 20 * 60; // the user comes back twenty minutes later, clicking without moving much
     broadcast.StartBroadcast();
     Second();
-    EXPECT_TRUE(state.BroadcastingVideo);
+    EXPECT_TRUE(broadcast.state.broadcasting());
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 
@@ -208,7 +208,7 @@ TEST_F(IdleMonitorTest, TimersTickTheMonitor) {
     tmrPeriod.setInterval(0);
     ASSERT_TRUE(PumpUntil([&] { return monitor.UserIdle(); }));
     now += ov::kIdleThreshold_s;
-    ASSERT_TRUE(PumpUntil([&] { return !state.BroadcastingVideo; }));
+    ASSERT_TRUE(PumpUntil([&] { return !broadcast.state.broadcasting(); }));
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 

@@ -3,10 +3,7 @@
 
 #include "publishing/CommunityUpload.h"
 
-#include "broadcast/AppState.h"
-#include "publishing/CommunityRoom.h"
-
-#include <QComboBox>
+#include "publishing/CommunityState.h"
 
 #include <gtest/gtest.h>
 
@@ -80,41 +77,30 @@ TEST(CommunityUploadHeaders, TwoLinesWithTheBodyLength) {
 }
 
 TEST(CommunityUploadUrl, FolderAndRoomGoInAsTheyAre) {
-    EXPECT_EQ(ov::CommunityUploadUrl(QStringLiteral("cam.example"), QStringLiteral("alice"),
-                                     QStringLiteral("1")),
+    EXPECT_EQ(ov::CommunityUploadUrl(QStringLiteral("cam.example"), QStringLiteral("alice"), 1),
               QStringLiteral("http://cam.example/WebCamUpload.asp?VF=alice&WCR=1"));
-    EXPECT_EQ(ov::CommunityUploadUrl(QStringLiteral("127.0.0.1:8080"), QStringLiteral("a b&c"),
-                                     QStringLiteral("0")),
+    EXPECT_EQ(ov::CommunityUploadUrl(QStringLiteral("127.0.0.1:8080"), QStringLiteral("a b&c"), 0),
               QStringLiteral("http://127.0.0.1:8080/WebCamUpload.asp?VF=a b&c&WCR=0"));
+    // No destination ever chosen: the parameter is left empty.
+    EXPECT_EQ(ov::CommunityUploadUrl(QStringLiteral("cam.example"), QStringLiteral("alice"),
+                                     std::nullopt),
+              QStringLiteral("http://cam.example/WebCamUpload.asp?VF=alice&WCR="));
 }
 
-TEST(DeriveWebCamRoom, FollowsTheListPositionAndKeepsItWhenNoneIsChosen) {
-    QComboBox cmboBroadcastTo;
-    cmboBroadcastTo.addItems(
-        {QStringLiteral("Your WebCam Page"), QStringLiteral("CommunityCam Page")});
+TEST(RoomForDestination, FollowsTheListPositionAndKeepsItWhenNoneIsChosen) {
     struct Step {
         int position;
-        const char* room;
+        std::optional<int> room;
     };
-    // Each step starts from the room the previous one left.
-    const Step steps[] = {{1, "1"}, {0, "0"}, {-1, "0"}, {1, "1"}, {-1, "1"}};
-    ov::AppState state;
-    state.WebCamRoom = QStringLiteral("previous");
+    // Each step starts from the room the previous one left; positions other than the two
+    // destinations (nothing chosen, or a third entry) keep it.
+    const Step steps[] = {
+        {-1, std::nullopt}, {2, std::nullopt}, {1, 1}, {0, 0}, {-1, 0}, {1, 1}, {-1, 1}, {2, 1}};
+    std::optional<int> room;
     for (const Step& step : steps) {
-        cmboBroadcastTo.setCurrentIndex(step.position);
-        ov::DeriveWebCamRoom(state, cmboBroadcastTo);
-        EXPECT_EQ(state.WebCamRoom, QString::fromLatin1(step.room)) << "position " << step.position;
+        room = ov::RoomForDestination(step.position, room);
+        EXPECT_EQ(room, step.room) << "position " << step.position;
     }
-}
-
-TEST(DeriveWebCamRoom, ThirdPositionKeepsThePreviousValue) {
-    QComboBox cmboBroadcastTo;
-    cmboBroadcastTo.addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-    cmboBroadcastTo.setCurrentIndex(2);
-    ov::AppState state;
-    state.WebCamRoom = QStringLiteral("1");
-    ov::DeriveWebCamRoom(state, cmboBroadcastTo);
-    EXPECT_EQ(state.WebCamRoom, QStringLiteral("1"));
 }
 
 } // namespace

@@ -1,15 +1,12 @@
 // The embedded community pages against a small site started on 127.0.0.1 for each test, in a
-// real Qt WebEngine browser.
+// real Qt WebEngine browser (the window's own browsers).
 
-#include "broadcast/AppState.h"
 #include "publishing/CommunityPages.h"
 
 #include "HttpSiteProcess.h"
+#include "WebPageView.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -51,26 +48,19 @@ protected:
         site_->SetPage(QStringLiteral("WebCamWhosWatching.asp"),
                        QStringLiteral("<html><body>Watching: nobody</body></html>"));
 
-        caption_ = new QLabel(QStringLiteral("Orvanta WebCam  v1.2.53"), &window_);
-        send_ = new QPushButton(&window_);
-        pause_ = new QPushButton(&window_);
-        stop_ = new QPushButton(&window_);
-        send_->hide();
-        pause_->hide();
-        combo_ = new QComboBox(&window_);
-        combo_->addItems({QStringLiteral("Your WebCam Page"), QStringLiteral("CommunityCam Page")});
         browser1_ = new QWebEngineView(&window_);
         browser2_ = new QWebEngineView(&window_);
         browser1_->hide();
         browser2_->hide();
         window_.show();
 
-        state_.WebRootURL = site_->Host();
+        loginPage_ = std::make_unique<ovshell::WebPageView>(browser1_);
+        watchersPage_ = std::make_unique<ovshell::WebPageView>(browser2_);
         pages_ = std::make_unique<ov::CommunityPages>(
-            state_,
-            ov::CommunityViews{browser1_, browser2_, send_, pause_, stop_, caption_, &window_,
-                               combo_},
-            kVersion);
+            *loginPage_, *watchersPage_, [this] { return destination_; }, kVersion);
+        pages_->SetHost(site_->Host());
+        QObject::connect(pages_.get(), &ov::CommunityPages::SignedIn,
+                         [this](const QString& folder) { signedIn_ << folder; });
     }
 
     // Opens the log-in page and waits until the page and everything it set off are done.
@@ -93,16 +83,14 @@ protected:
 
     QTemporaryDir folder_;
     std::unique_ptr<ovtest::HttpSiteProcess> site_;
-    ov::AppState state_;
     QWidget window_;
-    QLabel* caption_ = nullptr;
-    QPushButton* send_ = nullptr;
-    QPushButton* pause_ = nullptr;
-    QPushButton* stop_ = nullptr;
-    QComboBox* combo_ = nullptr;
     QWebEngineView* browser1_ = nullptr;
     QWebEngineView* browser2_ = nullptr;
+    std::unique_ptr<ovshell::WebPageView> loginPage_;
+    std::unique_ptr<ovshell::WebPageView> watchersPage_;
+    int destination_ = 0; // the destination list's position
     std::unique_ptr<ov::CommunityPages> pages_;
+    QStringList signedIn_; // the folders signed in, in order
 };
 
 TEST(CommunityUrls, CarryTheVersionAndTheRoomAsGiven) {
@@ -112,7 +100,7 @@ TEST(CommunityUrls, CarryTheVersionAndTheRoomAsGiven) {
               QStringLiteral("http://site.test:8080/WebCamLoginForm.asp?verrev=.7&ver=10.0"));
     EXPECT_EQ(ov::CommunityWatchersUrl(QStringLiteral("site.test")).toString(),
               QStringLiteral("http://site.test/WebCamWhosWatching.asp"));
-    EXPECT_EQ(ov::CommunityWatchersUrl(QStringLiteral("site.test"), QStringLiteral("1")).toString(),
+    EXPECT_EQ(ov::CommunityWatchersUrl(QStringLiteral("site.test"), 1).toString(),
               QStringLiteral("http://site.test/WebCamWhosWatching.asp?WCR=1"));
 }
 
@@ -123,15 +111,11 @@ TEST_F(CommunityPagesTest, AFolderOnTheLogInPageSignsTheUserIn) {
                                             "<input type=hidden name=VendorFolder value=cam42>")));
     LogIn();
 
-    EXPECT_TRUE(state_.CheckHTTPResults);
+    EXPECT_TRUE(pages_->state().checkingAnswers);
     EXPECT_TRUE(site_->Targets().contains(QStringLiteral("/WebCamLoginForm.asp?verrev=.53&ver=1.2")));
     EXPECT_FALSE(browser1_->isHidden());
-    EXPECT_EQ(state_.VendorFolder, QStringLiteral("cam42"));
-    EXPECT_EQ(caption_->text(), QStringLiteral("Orvanta WebCam  v1.2.53    Logged in: cam42"));
-    EXPECT_EQ(window_.windowTitle(), caption_->text());
-    EXPECT_FALSE(send_->isHidden());
-    EXPECT_FALSE(pause_->isHidden());
-    EXPECT_TRUE(stop_->isHidden());
+    EXPECT_EQ(pages_->state().vendorFolder, QStringLiteral("cam42"));
+    EXPECT_EQ(signedIn_, QStringList{QStringLiteral("cam42")});
     EXPECT_EQ(RunScript(*browser1_, QStringLiteral("document.activeElement.name")).toString(),
               QStringLiteral("FILE1"));
     // The plain watchers page follows, and shows once it has loaded.
@@ -145,27 +129,28 @@ TEST_F(CommunityPagesTest, LogInPagesWithoutAUsableFolder) {
         const char* inputs;
         const char* folderBefore;
         const char* folderAfter;
-        const char* captionSuffix;
+        QStringList signedIn;
     };
     const Case cases[] = {
-        {"no folder input keeps the folder", "<input type=file name=FILE1>", "old", "old", ""},
-        {"an empty folder signs out", "<input name=VendorFolder value=''>", "old", "", ""},
-        {"only INPUT elements count", "<select name=VendorFolder><option>x</select>", "", "", ""},
-        {"the name must match exactly", "<input name=vendorfolder value=x>", "", "", ""},
+        {"no folder input keeps the folder", "<input type=file name=FILE1>", "old", "old", {}},
+        {"an empty folder signs out", "<input name=VendorFolder value=''>", "old", "", {}},
+        {"only INPUT elements count", "<select name=VendorFolder><option>x</select>", "", "", {}},
+        {"the name must match exactly", "<input name=vendorfolder value=x>", "", "", {}},
         {"every folder input is taken in turn",
-         "<input name=VendorFolder value=a><input name=VendorFolder value=b>", "", "b",
-         "    Logged in: a    Logged in: b"},
+         "<input name=VendorFolder value=a><input name=VendorFolder value=b>",
+         "",
+         "b",
+         {QStringLiteral("a"), QStringLiteral("b")}},
     };
-    const QString captionBefore = caption_->text();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        caption_->setText(captionBefore);
-        state_.VendorFolder = QString::fromLatin1(c.folderBefore);
+        pages_->TakeLoginInputs({QString::fromLatin1(c.folderBefore)});
+        signedIn_.clear();
         site_->SetPage(QStringLiteral("WebCamLoginForm.asp"),
                        LoginPage(QString::fromLatin1(c.inputs)));
         LogIn();
-        EXPECT_EQ(state_.VendorFolder, QString::fromLatin1(c.folderAfter));
-        EXPECT_EQ(caption_->text(), captionBefore + QString::fromLatin1(c.captionSuffix));
+        EXPECT_EQ(pages_->state().vendorFolder, QString::fromLatin1(c.folderAfter));
+        EXPECT_EQ(signedIn_, c.signedIn);
     }
 }
 
@@ -176,23 +161,24 @@ TEST_F(CommunityPagesTest, ThePageIsNotReadOnceResultsAreNoLongerChecked) {
     QObject::connect(browser1_, &QWebEngineView::loadFinished, [&] { finished = true; });
     pages_->OpenCommunityLogin();
     // A broadcast started before the page finished loading.
-    state_.CheckHTTPResults = false;
+    pages_->StopCheckingAnswers();
     ASSERT_TRUE(PumpUntil([&] { return finished; }));
     RunScript(*browser1_, QStringLiteral("0"));
 
-    EXPECT_TRUE(state_.VendorFolder.isEmpty());
+    EXPECT_TRUE(pages_->state().vendorFolder.isEmpty());
+    EXPECT_TRUE(signedIn_.isEmpty());
     EXPECT_FALSE(browser1_->isHidden());
 }
 
 TEST_F(CommunityPagesTest, TheWatchersRefreshAsksForTheChosenRoom) {
-    combo_->setCurrentIndex(1);
-    pages_->tmrWhosWatching_Timer();
-    EXPECT_EQ(state_.WebCamRoom, QStringLiteral("1"));
+    destination_ = 1;
+    pages_->RefreshWatchers();
+    EXPECT_EQ(pages_->state().room, 1);
     ASSERT_TRUE(WaitForTarget(QStringLiteral("/WebCamWhosWatching.asp?WCR=1")));
 
-    combo_->setCurrentIndex(0);
-    pages_->tmrWhosWatching_Timer();
-    EXPECT_EQ(state_.WebCamRoom, QStringLiteral("0"));
+    destination_ = 0;
+    pages_->RefreshWatchers();
+    EXPECT_EQ(pages_->state().room, 0);
     ASSERT_TRUE(WaitForTarget(QStringLiteral("/WebCamWhosWatching.asp?WCR=0")));
     EXPECT_TRUE(PumpUntil([&] { return !browser2_->isHidden(); }));
     EXPECT_TRUE(PumpUntil([&] { return PageText(*browser2_).contains(QStringLiteral("nobody")); }));
@@ -206,7 +192,7 @@ TEST_F(CommunityPagesTest, AnUnreachableSiteShowsWhereToSetTheHost) {
     // Nothing listens on the first; the browser refuses to ask the second at all.
     for (const QString& host : {closedPort, QStringLiteral("127.0.0.1:1")}) {
         SCOPED_TRACE(host.toStdString());
-        state_.WebRootURL = host;
+        pages_->SetHost(host);
         pages_->OpenCommunityLogin();
         pages_->OpenWatchers();
         for (QWebEngineView* view : {browser1_, browser2_}) {
@@ -219,7 +205,7 @@ TEST_F(CommunityPagesTest, AnUnreachableSiteShowsWhereToSetTheHost) {
             EXPECT_FALSE(view->isHidden());
         }
     }
-    EXPECT_TRUE(state_.VendorFolder.isEmpty());
+    EXPECT_TRUE(pages_->state().vendorFolder.isEmpty());
 }
 
 } // namespace

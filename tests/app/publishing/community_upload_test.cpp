@@ -4,12 +4,12 @@
 
 #include "publishing/CommunityUpload.h"
 
-#include "broadcast/AppState.h"
+#include "broadcast/PictureFiles.h"
 #include "net/HttpTransfer.h"
+#include "publishing/CommunityPages.h"
 
 #include "HttpSiteProcess.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -20,13 +20,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
 using namespace std::chrono_literals;
 using ov::HttpTransfer;
+using ov::TransferError;
 using ovtest::PumpUntil;
+
+// The site's pages are not shown here: the upload needs only what they know of the site.
+struct NoPage : ov::PageView {
+    void SetEvents(Events) override {}
+    void Load(const QUrl&) override {}
+    void Stop() override {}
+    void Reveal() override {}
+    QUrl Url() const override { return {}; }
+    void ShowHtml(const QString&) override {}
+    void RunScript(const QString&, std::function<void(const QVariant&)>) override {}
+};
 
 class CommunityUploadTest : public testing::Test {
 protected:
@@ -36,26 +50,25 @@ protected:
         ASSERT_TRUE(QDir(temp_.path()).mkpath(QStringLiteral("Cam Folder/WebRoot")));
         ASSERT_NE(site_.Start(), 0);
 
-        state_.SaveFramePath = temp_.path() + QStringLiteral("/Cam Folder/WebRoot/");
-        state_.SaveFrameName = QStringLiteral("DedAzaZerImage1.bmp");
-        state_.WebRootURL = site_.Host();
-        state_.VendorFolder = QStringLiteral("alice");
-        cmboBroadcastTo_.addItems(
-            {QStringLiteral("Your WebCam Page"), QStringLiteral("CommunityCam Page")});
+        files_ = ov::PictureFiles::InFolder(temp_.path() + QStringLiteral("/Cam Folder/WebRoot"));
+        pages_.SetHost(site_.Host());
+        SignIn(QStringLiteral("alice"));
         MakeUpload(HttpTransfer::kTimeLimit);
         picture_ = WritePicture();
     }
 
     void MakeUpload(std::chrono::milliseconds timeLimit) {
         upload_.reset();
-        inet1_ = std::make_unique<HttpTransfer>(timeLimit);
-        upload_ =
-            std::make_unique<ov::CommunityUpload>(state_, *inet1_, cmboBroadcastTo_, &timer1_);
-        QObject::connect(inet1_.get(), &HttpTransfer::StateChanged,
-                         [this](int state) { states_ << state; });
+        transfer_ = std::make_unique<HttpTransfer>(timeLimit);
+        upload_ = std::make_unique<ov::CommunityUpload>(pages_, files_, *transfer_, &frameTimer_);
+        QObject::connect(transfer_.get(), &HttpTransfer::Ended,
+                         [this](TransferError error) { states_ << error; });
     }
 
-    QString PicturePath() const { return state_.SaveFramePath + "DedAzaZerImage1.jpg"; }
+    // As the log-in page does; an empty folder signs out.
+    void SignIn(const QString& folder) { pages_.TakeLoginInputs({folder}); }
+
+    QString PicturePath() const { return files_.folder + "DedAzaZerImage1.jpg"; }
 
     // Random bytes around the body's own separators, as the frame pipeline's picture.
     QByteArray WritePicture() {
@@ -69,12 +82,14 @@ protected:
         return bytes;
     }
 
-    // Uploads and waits for the transfer's end; returns its state, 0 when none came.
-    int UploadAndWait() {
+    // Uploads and waits for the transfer's end; returns how it ended, nothing when it did not.
+    std::optional<TransferError> UploadAndWait() {
         const qsizetype before = states_.size();
         upload_->UploadToCommunity();
-        EXPECT_TRUE(inet1_->StillExecuting());
-        return PumpUntil([&] { return states_.size() > before; }) ? states_.last() : 0;
+        EXPECT_TRUE(transfer_->StillExecuting());
+        if (!PumpUntil([&] { return states_.size() > before; }))
+            return std::nullopt;
+        return states_.last();
     }
 
     static QString Target(const QString& folder, const QString& room) {
@@ -83,11 +98,14 @@ protected:
 
     QTemporaryDir temp_;
     ovtest::HttpSiteProcess site_{temp_.path() + QStringLiteral("/site")};
-    ov::AppState state_;
-    QComboBox cmboBroadcastTo_;
-    QTimer timer1_;
-    QList<int> states_;
-    std::unique_ptr<HttpTransfer> inet1_;
+    NoPage loginPage_, watchersPage_;
+    int destination_ = 0; // the destination list's position: "Your WebCam Page"
+    ov::CommunityPages pages_{loginPage_, watchersPage_, [this] { return destination_; },
+                              ov::ProgramVersion{1, 2, 53}};
+    ov::PictureFiles files_;
+    QTimer frameTimer_;
+    QList<TransferError> states_;
+    std::unique_ptr<HttpTransfer> transfer_;
     std::unique_ptr<ov::CommunityUpload> upload_;
     QByteArray picture_;
 };
@@ -102,8 +120,8 @@ TEST_F(CommunityUploadTest, PictureArrivesByteForByteWithTheRoomOfTheList) {
         const char* room;
     } rooms[] = {{1, "1"}, {0, "0"}, {-1, "0"}, {1, "1"}};
     for (const auto& r : rooms) {
-        cmboBroadcastTo_.setCurrentIndex(r.position);
-        ASSERT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+        destination_ = r.position;
+        ASSERT_EQ(UploadAndWait(), TransferError::None);
         const ovtest::SiteRequest& request = site_.Requests().last();
         EXPECT_EQ(request.method, QStringLiteral("POST"));
         EXPECT_EQ(request.target, Target(QStringLiteral("alice"), QString::fromLatin1(r.room)))
@@ -128,57 +146,54 @@ TEST_F(CommunityUploadTest, PictureArrivesByteForByteWithTheRoomOfTheList) {
 }
 
 TEST_F(CommunityUploadTest, NoSecondUploadWhileOneIsInFlight) {
-    state_.VendorFolder = QStringLiteral("hold-a");
+    SignIn(QStringLiteral("hold-a"));
     upload_->UploadToCommunity();
     ASSERT_TRUE(PumpUntil([&] { return site_.Requests().size() == 1; }));
-    ASSERT_TRUE(inet1_->StillExecuting());
+    ASSERT_TRUE(transfer_->StillExecuting());
     upload_->UploadToCommunity();
     upload_->UploadToCommunity();
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-a")));
     ASSERT_TRUE(PumpUntil([&] { return !states_.isEmpty(); }));
-    EXPECT_EQ(states_.last(), HttpTransfer::kStateResponseComplete);
+    EXPECT_EQ(states_.last(), TransferError::None);
 
     // A queued second upload would reach the site before this one.
-    state_.VendorFolder = QStringLiteral("after");
-    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+    SignIn(QStringLiteral("after"));
+    EXPECT_EQ(UploadAndWait(), TransferError::None);
     EXPECT_EQ(site_.Targets(), QStringList({Target(QStringLiteral("hold-a"), QStringLiteral("0")),
                                             Target(QStringLiteral("after"), QStringLiteral("0"))}));
 }
 
 TEST_F(CommunityUploadTest, NothingIsSentWithoutFolderOrPicture) {
-    const ov::AppState ready = state_;
+    const ov::PictureFiles ready = files_;
     const struct {
         const char* name;
-        void (*spoil)(ov::AppState&, const QString& picture);
+        std::function<void()> spoil;
     } cases[] = {
-        {"not logged in", [](ov::AppState& s, const QString&) { s.VendorFolder.clear(); }},
-        {"no picture path",
-         [](ov::AppState& s, const QString&) {
-             s.SaveFramePath.clear();
-             s.SaveFrameName.clear();
-         }},
-        {"picture missing", [](ov::AppState&, const QString& p) { QFile::remove(p); }},
+        {"not logged in", [this] { SignIn(QString()); }},
+        {"no picture path", [this] { files_ = ov::PictureFiles{}; }},
+        {"picture missing", [this] { QFile::remove(PicturePath()); }},
         {"picture is a folder",
-         [](ov::AppState&, const QString& p) {
-             QFile::remove(p);
-             QDir().mkpath(p);
+         [this] {
+             QFile::remove(PicturePath());
+             QDir().mkpath(PicturePath());
          }},
     };
     qsizetype sent = 0;
     for (const auto& c : cases) {
-        c.spoil(state_, PicturePath());
+        c.spoil();
         upload_->UploadToCommunity();
-        EXPECT_FALSE(inet1_->StillExecuting()) << c.name;
+        EXPECT_FALSE(transfer_->StillExecuting()) << c.name;
 
         // The next upload that can go is the next request the site sees.
+        files_ = ready;
         QDir(PicturePath()).removeRecursively();
-        state_ = ready;
         picture_ = WritePicture();
-        state_.VendorFolder = QString::fromLatin1(c.name).replace(u' ', u'-');
-        ASSERT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete) << c.name;
+        const QString folder = QString::fromLatin1(c.name).replace(u' ', u'-');
+        SignIn(folder);
+        ASSERT_EQ(UploadAndWait(), TransferError::None) << c.name;
         ++sent;
         ASSERT_EQ(site_.Requests().size(), sent) << c.name;
-        EXPECT_EQ(site_.Requests().last().target, Target(state_.VendorFolder, QStringLiteral("0")));
+        EXPECT_EQ(site_.Requests().last().target, Target(folder, QStringLiteral("0")));
     }
 }
 
@@ -187,56 +202,60 @@ TEST_F(CommunityUploadTest, RefusedConnectionIsAnErrorAndTheNextUploadGoes) {
     ASSERT_TRUE(closedPort.listen(QHostAddress::LocalHost, 0));
     const quint16 port = closedPort.serverPort();
     closedPort.close();
-    state_.WebRootURL = QStringLiteral("127.0.0.1:") + QString::number(port);
-    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateError);
-    EXPECT_FALSE(inet1_->StillExecuting());
+    pages_.SetHost(QStringLiteral("127.0.0.1:") + QString::number(port));
+    EXPECT_EQ(UploadAndWait(), TransferError::Refused);
+    EXPECT_FALSE(transfer_->StillExecuting());
 
-    state_.WebRootURL = site_.Host();
-    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+    pages_.SetHost(site_.Host());
+    EXPECT_EQ(UploadAndWait(), TransferError::None);
     EXPECT_EQ(site_.Requests().size(), 1);
 }
 
 TEST_F(CommunityUploadTest, SilentSiteEndsInAnErrorAfterTheTimeLimit) {
     MakeUpload(1s);
-    state_.VendorFolder = QStringLiteral("silent-a");
-    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateError);
-    EXPECT_FALSE(inet1_->StillExecuting());
+    SignIn(QStringLiteral("silent-a"));
+    EXPECT_EQ(UploadAndWait(), TransferError::TimedOut);
+    EXPECT_FALSE(transfer_->StillExecuting());
     EXPECT_TRUE(PumpUntil([&] { return site_.Closed().size() == 1; }))
         << "the connection is given up";
 
-    state_.VendorFolder = QStringLiteral("after");
-    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+    SignIn(QStringLiteral("after"));
+    EXPECT_EQ(UploadAndWait(), TransferError::None);
     EXPECT_EQ(site_.Requests().size(), 2);
 }
 
 TEST_F(CommunityUploadTest, CancelInFlightFreesTheTransferSilently) {
-    state_.VendorFolder = QStringLiteral("hold-c");
+    SignIn(QStringLiteral("hold-c"));
     upload_->UploadToCommunity();
     ASSERT_TRUE(PumpUntil([&] { return site_.Requests().size() == 1; }));
-    inet1_->Cancel();
-    EXPECT_FALSE(inet1_->StillExecuting());
+    transfer_->Cancel();
+    EXPECT_FALSE(transfer_->StillExecuting());
     ASSERT_TRUE(PumpUntil([&] { return site_.Closed().size() == 1; }));
     // Released now, a repeated request would be answered and reach the site first.
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-c")));
 
-    state_.VendorFolder = QStringLiteral("after");
-    EXPECT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
-    EXPECT_TRUE(states_ == QList<int>{HttpTransfer::kStateResponseComplete});
+    SignIn(QStringLiteral("after"));
+    EXPECT_EQ(UploadAndWait(), TransferError::None);
+    EXPECT_TRUE(states_ == QList<TransferError>{TransferError::None});
     EXPECT_EQ(site_.Targets(), QStringList({Target(QStringLiteral("hold-c"), QStringLiteral("0")),
                                             Target(QStringLiteral("after"), QStringLiteral("0"))}));
 }
 
 TEST_F(CommunityUploadTest, AnswerIsDrainedOnlyWhileRepliesAreChecked) {
     for (const bool check : {true, false}) {
-        state_.CheckHTTPResults = check;
-        ASSERT_EQ(UploadAndWait(), HttpTransfer::kStateResponseComplete);
+        // Opening the log-in page starts checking the site's answers.
+        if (check)
+            pages_.OpenCommunityLogin();
+        else
+            pages_.StopCheckingAnswers();
+        ASSERT_EQ(UploadAndWait(), TransferError::None);
         // The site's page is 3000 characters long.
-        EXPECT_EQ(inet1_->GetChunk(4000).size(), check ? 0 : 3000) << "checking " << check;
+        EXPECT_EQ(transfer_->GetChunk(4000).size(), check ? 0 : 3000) << "checking " << check;
     }
-    state_.CheckHTTPResults = true;
-    state_.VendorFolder = QStringLiteral("fail-a");
-    ASSERT_EQ(UploadAndWait(), HttpTransfer::kStateError);
-    EXPECT_FALSE(inet1_->GetChunk(4000).isEmpty()) << "an error's page is left alone";
+    pages_.OpenCommunityLogin();
+    SignIn(QStringLiteral("fail-a"));
+    ASSERT_EQ(UploadAndWait(), TransferError::ErrorStatus);
+    EXPECT_FALSE(transfer_->GetChunk(4000).isEmpty()) << "an error's page is left alone";
 }
 
 } // namespace

@@ -4,14 +4,13 @@
 
 #include "publishing/FtpPush.h"
 
+#include "broadcast/PictureFiles.h"
 #include "net/AsyncSocket.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -112,16 +111,26 @@ class FtpPushTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(serverDir_.isValid() && pictureDir_.isValid());
-        picturePath_ = FtpPush::PicturePath(pictureDir_.path() + "/", "Cam");
-        host_.setText("127.0.0.1");
-        login_.setText(kUser);
-        password_.setText(kPassword);
-        push_ = std::make_unique<FtpPush>(
-            ov::FtpControls{&host_, &port_, &login_, &password_, &fileName_, nullptr, &label_},
-            [this] { return picturePath_; }, kTestStepLimit);
+        picturePath_ = NewestPicture(pictureDir_.path(), "Cam");
+        target_.host = "127.0.0.1";
+        target_.login = kUser;
+        target_.password = kPassword;
+        push_ = std::make_unique<FtpPush>([this] { return target_; },
+                                          [this] { return picturePath_; }, kTestStepLimit);
         QObject::connect(push_.get(), &FtpPush::Finished,
                          [this](bool complete) { result_ = complete; });
+        // As the window shows them.
+        QObject::connect(push_.get(), &FtpPush::StatusText,
+                         [this](const QString& text) { label_ = text; });
+        QObject::connect(push_.get(), &FtpPush::DefaultFileNameUsed,
+                         [this](const QString& name) { target_.fileName = name; });
     }
+
+    static QString NewestPicture(const QString& folder, const QString& baseName) {
+        return ov::PictureFiles{folder + "/", baseName, {}}.PicturePath(1);
+    }
+
+    void SetPort(quint16 port) { target_.port = port; }
 
     QByteArray WritePicture(int size) {
         QByteArray bytes(size, Qt::Uninitialized);
@@ -136,7 +145,7 @@ protected:
     // Presses Connect and lets the upload run to its end; the result is whether it completed.
     std::optional<bool> Upload() {
         result_.reset();
-        push_->btnFTPConnect_Click();
+        push_->StartUpload();
         PumpUntil([this] { return result_.has_value(); });
         return result_;
     }
@@ -155,9 +164,9 @@ protected:
     // An upload that succeeds after whatever went before.
     void ExpectUploadSucceeds(FtpServer& server) {
         const QByteArray picture = WritePicture(5000);
-        port_.setText(QString::number(server.Port()));
-        fileName_.setText("after");
-        ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.text().toStdString();
+        SetPort(server.Port());
+        target_.fileName = ("after");
+        ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.toStdString();
         EXPECT_EQ(Stored("after.jpg"), picture);
         ExpectIdle();
     }
@@ -165,8 +174,8 @@ protected:
     QTemporaryDir serverDir_;
     QTemporaryDir pictureDir_;
     QString picturePath_;
-    QLineEdit host_, port_, login_, password_, fileName_;
-    QLabel label_;
+    ov::FtpTarget target_;
+    QString label_; // the upload's status text
     std::unique_ptr<FtpPush> push_;
     std::optional<bool> result_;
 };
@@ -174,15 +183,15 @@ protected:
 TEST_F(FtpPushTest, PicturesAroundTheChunkSizeArriveByteIdentical) {
     FtpServer server(serverDir_.path());
     ASSERT_NE(server.Start(), 0);
-    port_.setText(QString::number(server.Port()));
+    SetPort(server.Port());
     for (const int size : {1, 2919, 2920, 2921, 5840, 50000}) {
         SCOPED_TRACE(size);
         const QByteArray picture = WritePicture(size);
         const QString name = QStringLiteral("picture-%1").arg(size);
-        fileName_.setText(name);
-        ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.text().toStdString();
+        target_.fileName = (name);
+        ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.toStdString();
         EXPECT_EQ(Stored(name + ".jpg"), picture);
-        EXPECT_EQ(label_.text(), QStringLiteral("%1/%1").arg(size));
+        EXPECT_EQ(label_, QStringLiteral("%1/%1").arg(size));
         ExpectIdle();
     }
 }
@@ -190,15 +199,15 @@ TEST_F(FtpPushTest, PicturesAroundTheChunkSizeArriveByteIdentical) {
 TEST_F(FtpPushTest, ProgressShowsTheNextReadPositionAndTheLength) {
     FtpServer server(serverDir_.path());
     ASSERT_NE(server.Start(), 0);
-    port_.setText(QString::number(server.Port()));
+    SetPort(server.Port());
     WritePicture(50000);
     // The label as each reply and each sent chunk has been handled.
     QStringList afterReply, afterChunk;
     QObject::connect(&push_->ControlSocket(), &ov::AsyncSocket::DataArrival,
-                     [&] { afterReply << label_.text(); });
+                     [&] { afterReply << label_; });
     QObject::connect(&push_->DataSocket(), &ov::AsyncSocket::SendComplete,
-                     [&] { afterChunk << label_.text(); });
-    ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.text().toStdString();
+                     [&] { afterChunk << label_; });
+    ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.toStdString();
 
     // The 150 sends the first chunk; the 226 shows the whole length.
     EXPECT_TRUE(afterReply.contains("2921/50000")) << afterReply.join(' ').toStdString();
@@ -219,25 +228,25 @@ TEST_F(FtpPushTest, ProgressShowsTheNextReadPositionAndTheLength) {
 TEST_F(FtpPushTest, BlankFileNameBecomesTheDefaultName) {
     FtpServer server(serverDir_.path());
     ASSERT_NE(server.Start(), 0);
-    port_.setText(QString::number(server.Port()));
-    fileName_.setText("   ");
+    SetPort(server.Port());
+    target_.fileName = ("   ");
     const QByteArray picture = WritePicture(100);
-    ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.text().toStdString();
-    EXPECT_EQ(fileName_.text(), "WebCamImage-01");
+    ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.toStdString();
+    EXPECT_EQ(target_.fileName, "WebCamImage-01");
     EXPECT_EQ(Stored("WebCamImage-01.jpg"), picture);
 }
 
 TEST_F(FtpPushTest, MissingOrEmptyPictureStartsNothing) {
     FtpServer server(serverDir_.path());
     ASSERT_NE(server.Start(), 0);
-    port_.setText(QString::number(server.Port()));
-    fileName_.setText("nothing");
+    SetPort(server.Port());
+    target_.fileName = ("nothing");
     for (const bool exists : {false, true}) {
         if (exists)
             WritePicture(0);
-        push_->btnFTPConnect_Click();
+        push_->StartUpload();
         ExpectIdle();
-        EXPECT_TRUE(label_.text().isEmpty());
+        EXPECT_TRUE(label_.isEmpty());
     }
     EXPECT_EQ(Stored("nothing.jpg"), "<missing>");
     ExpectUploadSucceeds(server);
@@ -248,7 +257,7 @@ TEST_F(FtpPushTest, PictureIsReadFromItsRealPath) {
     FtpServer server(serverDir_.path());
     ASSERT_NE(server.Start(), 0);
     ASSERT_TRUE(QDir(pictureDir_.path()).mkdir("WebRoot"));
-    picturePath_ = FtpPush::PicturePath(pictureDir_.path() + "/WebRoot/", "MyCam");
+    picturePath_ = NewestPicture(pictureDir_.path() + "/WebRoot", "MyCam");
     EXPECT_TRUE(picturePath_.endsWith("/WebRoot/MyCam1.jpg"));
     ExpectUploadSucceeds(server);
 }
@@ -256,42 +265,42 @@ TEST_F(FtpPushTest, PictureIsReadFromItsRealPath) {
 TEST_F(FtpPushTest, WrongPasswordEndsCleanly) {
     FtpServer server(serverDir_.path());
     ASSERT_NE(server.Start(), 0);
-    port_.setText(QString::number(server.Port()));
-    password_.setText("wrong");
-    fileName_.setText("refused");
+    SetPort(server.Port());
+    target_.password = ("wrong");
+    target_.fileName = ("refused");
     WritePicture(3000);
     ASSERT_EQ(Upload(), std::optional<bool>(false));
-    EXPECT_TRUE(label_.text().startsWith("FTP upload failed: 530")) << label_.text().toStdString();
+    EXPECT_TRUE(label_.startsWith("FTP upload failed: 530")) << label_.toStdString();
     ExpectIdle();
     EXPECT_EQ(Stored("refused.jpg"), "<missing>");
 
-    password_.setText(kPassword);
+    target_.password = (kPassword);
     ExpectUploadSucceeds(server);
 }
 
 TEST_F(FtpPushTest, RefusedStoreEndsCleanly) {
     FtpServer server(serverDir_.path());
     ASSERT_NE(server.Start(), 0);
-    port_.setText(QString::number(server.Port()));
-    login_.setText("reader");
-    fileName_.setText("readonly");
+    SetPort(server.Port());
+    target_.login = ("reader");
+    target_.fileName = ("readonly");
     WritePicture(3000);
     ASSERT_EQ(Upload(), std::optional<bool>(false));
-    EXPECT_TRUE(label_.text().startsWith("FTP upload failed: 550")) << label_.text().toStdString();
+    EXPECT_TRUE(label_.startsWith("FTP upload failed: 550")) << label_.toStdString();
     ExpectIdle();
     EXPECT_EQ(Stored("readonly.jpg"), "<missing>");
 
-    login_.setText(kUser);
+    target_.login = (kUser);
     ExpectUploadSucceeds(server);
 }
 
 TEST_F(FtpPushTest, ServerThatNeverConnectsBackEndsAtTheStepLimit) {
     SilentDataServer silent;
-    port_.setText(QString::number(silent.Port()));
-    fileName_.setText("silent");
+    SetPort(silent.Port());
+    target_.fileName = ("silent");
     WritePicture(3000);
     ASSERT_EQ(Upload(), std::optional<bool>(false));
-    EXPECT_TRUE(label_.text().startsWith("FTP upload failed")) << label_.text().toStdString();
+    EXPECT_TRUE(label_.startsWith("FTP upload failed")) << label_.toStdString();
     ExpectIdle();
 
     // USER answered with 230 goes straight on to TYPE I; PORT names the control connection's
@@ -319,11 +328,11 @@ TEST_F(FtpPushTest, ServerThatNeverConnectsBackEndsAtTheStepLimit) {
 TEST_F(FtpPushTest, StoppedServerEndsCleanly) {
     FtpServer server(serverDir_.path());
     ASSERT_NE(server.Start(), 0);
-    port_.setText(QString::number(server.Port()));
+    SetPort(server.Port());
     server.Stop();
     WritePicture(3000);
     ASSERT_EQ(Upload(), std::optional<bool>(false));
-    EXPECT_TRUE(label_.text().startsWith("FTP upload failed")) << label_.text().toStdString();
+    EXPECT_TRUE(label_.startsWith("FTP upload failed")) << label_.toStdString();
     ExpectIdle();
 
     ASSERT_NE(server.Start(), 0);
@@ -333,22 +342,19 @@ TEST_F(FtpPushTest, StoppedServerEndsCleanly) {
 TEST_F(FtpPushTest, PressDuringAnUploadDoesNothing) {
     FtpServer server(serverDir_.path());
     ASSERT_NE(server.Start(), 0);
-    port_.setText(QString::number(server.Port()));
-    fileName_.setText("once");
+    SetPort(server.Port());
+    target_.fileName = ("once");
     WritePicture(50000);
-    push_->btnFTPConnect_Click();
+    push_->StartUpload();
     ASSERT_TRUE(push_->Busy());
-    push_->btnFTPConnect_Click();
+    push_->StartUpload();
     EXPECT_TRUE(push_->Busy());
     ASSERT_TRUE(PumpUntil([this] { return result_.has_value(); }));
     EXPECT_EQ(result_, std::optional<bool>(true));
 }
 
 TEST(FtpPushDefaults, ThirtySecondsPerStep) {
-    QLineEdit field;
-    QLabel label;
-    const FtpPush push({&field, &field, &field, &field, &field, nullptr, &label},
-                       [] { return QString(); });
+    const FtpPush push([] { return ov::FtpTarget{}; }, [] { return QString(); });
     EXPECT_EQ(push.StepLimit(), 30s);
 }
 

@@ -7,11 +7,14 @@
 
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using ov::HttpTransfer;
+using ov::TransferError;
 using ovtest::PumpUntil;
 
 class HttpTransferTest : public testing::Test {
@@ -19,24 +22,26 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(siteDir_.isValid());
         ASSERT_NE(site_.Start(), 0);
-        QObject::connect(&inet1_, &HttpTransfer::StateChanged,
-                         [this](int state) { states_ << state; });
+        QObject::connect(&transfer_, &HttpTransfer::Ended,
+                         [this](TransferError error) { states_ << error; });
     }
 
     QString Url(const QString& folder) const {
         return QStringLiteral("http://") + site_.Host() + QStringLiteral("/page.asp?VF=") + folder;
     }
 
-    // Waits for the next state change and returns it, 0 when none came.
-    int NextState() {
+    // Waits for the end of the transfer and returns how it ended, nothing when it did not end.
+    std::optional<TransferError> NextState() {
         const qsizetype before = states_.size();
-        return PumpUntil([&] { return states_.size() > before; }) ? states_.last() : 0;
+        if (!PumpUntil([&] { return states_.size() > before; }))
+            return std::nullopt;
+        return states_.last();
     }
 
     QTemporaryDir siteDir_;
     ovtest::HttpSiteProcess site_{siteDir_.path()};
-    QList<int> states_;
-    HttpTransfer inet1_;
+    QList<TransferError> states_;
+    HttpTransfer transfer_;
 };
 
 TEST_F(HttpTransferTest, OperationIsMatchedInAnyLetterCase) {
@@ -46,12 +51,12 @@ TEST_F(HttpTransferTest, OperationIsMatchedInAnyLetterCase) {
     } cases[] = {
         {"POST", "POST"}, {"Post", "POST"}, {"post", "POST"}, {"GET", "GET"}, {"get", "GET"}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(inet1_.Execute(Url(QStringLiteral("plain")), QString::fromLatin1(c.operation),
+        ASSERT_TRUE(transfer_.Execute(Url(QStringLiteral("plain")), QString::fromLatin1(c.operation),
                                    "a=1", QStringLiteral("Content-type: text/plain")))
             << c.operation;
-        EXPECT_TRUE(inet1_.StillExecuting());
-        EXPECT_EQ(NextState(), HttpTransfer::kStateResponseComplete) << c.operation;
-        EXPECT_FALSE(inet1_.StillExecuting());
+        EXPECT_TRUE(transfer_.StillExecuting());
+        EXPECT_EQ(NextState(), TransferError::None) << c.operation;
+        EXPECT_FALSE(transfer_.StillExecuting());
         ASSERT_FALSE(site_.Requests().isEmpty());
         EXPECT_EQ(site_.Requests().last().method, QString::fromLatin1(c.method)) << c.operation;
     }
@@ -70,15 +75,15 @@ TEST_F(HttpTransferTest, RefusesOtherOperationsAndAddresses) {
     for (const auto& c : cases) {
         const QString url =
             QString::fromLatin1(c.url).replace(QStringLiteral("HOST"), site_.Host());
-        EXPECT_FALSE(inet1_.Execute(url, QString::fromLatin1(c.operation), "x", {}))
+        EXPECT_FALSE(transfer_.Execute(url, QString::fromLatin1(c.operation), "x", {}))
             << c.url << " " << c.operation;
-        EXPECT_FALSE(inet1_.StillExecuting());
+        EXPECT_FALSE(transfer_.StillExecuting());
     }
     // Nothing was started, so the next request is the first the site sees.
-    ASSERT_TRUE(inet1_.Execute(Url(QStringLiteral("plain")), QStringLiteral("GET"), {}, {}));
-    EXPECT_EQ(NextState(), HttpTransfer::kStateResponseComplete);
+    ASSERT_TRUE(transfer_.Execute(Url(QStringLiteral("plain")), QStringLiteral("GET"), {}, {}));
+    EXPECT_EQ(NextState(), TransferError::None);
     EXPECT_EQ(site_.Requests().size(), 1);
-    EXPECT_TRUE(states_ == QList<int>{HttpTransfer::kStateResponseComplete});
+    EXPECT_TRUE(states_ == QList<TransferError>{TransferError::None});
 }
 
 TEST_F(HttpTransferTest, HeaderLinesAreSentAsGivenAndBrokenLinesAreLeftOut) {
@@ -89,8 +94,8 @@ TEST_F(HttpTransferTest, HeaderLinesAreSentAsGivenAndBrokenLinesAreLeftOut) {
                                            ": no name\r\n"
                                            "Content-length: 5");
     ASSERT_TRUE(
-        inet1_.Execute(Url(QStringLiteral("plain")), QStringLiteral("Post"), "12345", headers));
-    ASSERT_EQ(NextState(), HttpTransfer::kStateResponseComplete);
+        transfer_.Execute(Url(QStringLiteral("plain")), QStringLiteral("Post"), "12345", headers));
+    ASSERT_EQ(NextState(), TransferError::None);
     const ovtest::SiteRequest& request = site_.Requests().last();
     EXPECT_EQ(request.Header(QStringLiteral("Content-Type")),
               QStringList{QStringLiteral("text/x-test; a=b")});
@@ -103,54 +108,54 @@ TEST_F(HttpTransferTest, HeaderLinesAreSentAsGivenAndBrokenLinesAreLeftOut) {
 }
 
 TEST_F(HttpTransferTest, AnswerIsReadInPiecesUntilEmpty) {
-    ASSERT_TRUE(inet1_.Execute(Url(QStringLiteral("plain")), QStringLiteral("GET"), {}, {}));
-    EXPECT_TRUE(inet1_.GetChunk(1024).isEmpty()) << "nothing to read while busy";
-    ASSERT_EQ(NextState(), HttpTransfer::kStateResponseComplete);
+    ASSERT_TRUE(transfer_.Execute(Url(QStringLiteral("plain")), QStringLiteral("GET"), {}, {}));
+    EXPECT_TRUE(transfer_.GetChunk(1024).isEmpty()) << "nothing to read while busy";
+    ASSERT_EQ(NextState(), TransferError::None);
     QString page;
-    for (QString piece = inet1_.GetChunk(1000); !piece.isEmpty(); piece = inet1_.GetChunk(1000)) {
+    for (QString piece = transfer_.GetChunk(1000); !piece.isEmpty(); piece = transfer_.GetChunk(1000)) {
         EXPECT_LE(piece.size(), 1000);
         page += piece;
     }
     // The site answers "0 1 2 ... 9 0 1 ..." over 3000 characters.
     ASSERT_EQ(page.size(), 3000);
     EXPECT_TRUE(page.startsWith(QStringLiteral("0 1 2 3 4 5 6 7 8 9 0 1 ")));
-    EXPECT_TRUE(inet1_.GetChunk(1000).isEmpty());
-    EXPECT_TRUE(inet1_.GetChunk(0).isEmpty());
+    EXPECT_TRUE(transfer_.GetChunk(1000).isEmpty());
+    EXPECT_TRUE(transfer_.GetChunk(0).isEmpty());
 }
 
 TEST_F(HttpTransferTest, ErrorStatusIsAnError) {
-    ASSERT_TRUE(inet1_.Execute(Url(QStringLiteral("fail")), QStringLiteral("POST"), "x",
+    ASSERT_TRUE(transfer_.Execute(Url(QStringLiteral("fail")), QStringLiteral("POST"), "x",
                                QStringLiteral("Content-type: text/plain")));
-    EXPECT_EQ(NextState(), HttpTransfer::kStateError);
-    EXPECT_FALSE(inet1_.StillExecuting());
+    EXPECT_EQ(NextState(), TransferError::ErrorStatus);
+    EXPECT_FALSE(transfer_.StillExecuting());
 }
 
 TEST_F(HttpTransferTest, SecondExecuteWhileBusyIsRefused) {
-    ASSERT_TRUE(inet1_.Execute(Url(QStringLiteral("hold-1")), QStringLiteral("GET"), {}, {}));
+    ASSERT_TRUE(transfer_.Execute(Url(QStringLiteral("hold-1")), QStringLiteral("GET"), {}, {}));
     ASSERT_TRUE(PumpUntil([&] { return site_.Requests().size() == 1; }));
-    EXPECT_FALSE(inet1_.Execute(Url(QStringLiteral("second")), QStringLiteral("GET"), {}, {}));
+    EXPECT_FALSE(transfer_.Execute(Url(QStringLiteral("second")), QStringLiteral("GET"), {}, {}));
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-1")));
-    EXPECT_EQ(NextState(), HttpTransfer::kStateResponseComplete);
-    EXPECT_EQ(inet1_.GetChunk(100), QStringLiteral("held answer"));
+    EXPECT_EQ(NextState(), TransferError::None);
+    EXPECT_EQ(transfer_.GetChunk(100), QStringLiteral("held answer"));
 
-    ASSERT_TRUE(inet1_.Execute(Url(QStringLiteral("after")), QStringLiteral("GET"), {}, {}));
-    EXPECT_EQ(NextState(), HttpTransfer::kStateResponseComplete);
+    ASSERT_TRUE(transfer_.Execute(Url(QStringLiteral("after")), QStringLiteral("GET"), {}, {}));
+    EXPECT_EQ(NextState(), TransferError::None);
     EXPECT_EQ(site_.Targets(), QStringList({QStringLiteral("/page.asp?VF=hold-1"),
                                             QStringLiteral("/page.asp?VF=after")}));
 }
 
 TEST_F(HttpTransferTest, CancelEndsTheTransferWithoutAStateChange) {
-    ASSERT_TRUE(inet1_.Execute(Url(QStringLiteral("hold-c")), QStringLiteral("GET"), {}, {}));
+    ASSERT_TRUE(transfer_.Execute(Url(QStringLiteral("hold-c")), QStringLiteral("GET"), {}, {}));
     ASSERT_TRUE(PumpUntil([&] { return site_.Requests().size() == 1; }));
-    inet1_.Cancel();
-    EXPECT_FALSE(inet1_.StillExecuting());
+    transfer_.Cancel();
+    EXPECT_FALSE(transfer_.StillExecuting());
     // The site sees the connection go; released now, a repeated request would be answered.
     ASSERT_TRUE(PumpUntil([&] { return !site_.Closed().isEmpty(); }));
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-c")));
 
-    ASSERT_TRUE(inet1_.Execute(Url(QStringLiteral("after")), QStringLiteral("GET"), {}, {}));
-    EXPECT_EQ(NextState(), HttpTransfer::kStateResponseComplete);
-    EXPECT_TRUE(states_ == QList<int>{HttpTransfer::kStateResponseComplete});
+    ASSERT_TRUE(transfer_.Execute(Url(QStringLiteral("after")), QStringLiteral("GET"), {}, {}));
+    EXPECT_EQ(NextState(), TransferError::None);
+    EXPECT_TRUE(states_ == QList<TransferError>{TransferError::None});
     EXPECT_EQ(site_.Targets(), QStringList({QStringLiteral("/page.asp?VF=hold-c"),
                                             QStringLiteral("/page.asp?VF=after")}));
 }

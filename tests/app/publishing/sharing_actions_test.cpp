@@ -2,7 +2,6 @@
 
 #include "broadcast/Actions.h"
 
-#include <QLineEdit>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -40,15 +39,18 @@ class SharingActionsTest : public ::testing::Test {
 protected:
     ov::SharingActions Actions(const QString& serverUrl, bool serverRunning,
                                const QString& viewPassword = {}) {
-        txtServerURL.setText(serverUrl);
-        txtViewPassword.setText(viewPassword);
-        return ov::SharingActions({[serverRunning] { return serverRunning; }, sink, &txtServerURL,
-                                   &txtViewPassword, QStringLiteral("/opt/Ov WebCam/WebRoot")},
+        running = serverRunning;
+        url = serverUrl;
+        password = viewPassword;
+        return ov::SharingActions({[this] { return running; }, [this] { return url; },
+                                   [this] { return password; }, sink,
+                                   QStringLiteral("/opt/Ov WebCam/WebRoot")},
                                   opener);
     }
 
-    QLineEdit txtServerURL;
-    QLineEdit txtViewPassword;
+    bool running = false;
+    QString url;
+    QString password;
     RecordingOpener opener;
     RecordingSink sink;
 };

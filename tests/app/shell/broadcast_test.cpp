@@ -64,7 +64,7 @@ protected:
         form.Activate();
     }
     QString picture(int n) {
-        return form.state().SaveFramePath + QStringLiteral("DedAzaZerImage%1.jpg").arg(n);
+        return form.pictureFiles().folder + QStringLiteral("DedAzaZerImage%1.jpg").arg(n);
     }
     void chooseTestPattern() { form.ui().cmboSource->setCurrentIndex(0); }
 
@@ -81,17 +81,17 @@ TEST_F(Broadcast, StartWithSourcesListedButNoneChosenIsRefused) {
     EXPECT_EQ(form.ui().pnlMsgWindow->caption(), QStringLiteral("Cannot Send Video Because:"));
     EXPECT_TRUE(form.ui().pnlMsgWindow->txtMsgWindow()->toPlainText().startsWith(
         QStringLiteral("You have not selected a Video Source yet.")));
-    EXPECT_TRUE(form.state().StopSendingVideo);
-    EXPECT_FALSE(form.timers().Timer1->isActive());
+    EXPECT_EQ(form.broadcastState().mode, ov::BroadcastMode::Stopped);
+    EXPECT_FALSE(form.timers().frameTimer->isActive());
     EXPECT_FALSE(QFile::exists(picture(1)));
 }
 
 TEST_F(Broadcast, StartStoresAScaledPictureAtOnceAndKeepsTicking) {
     chooseTestPattern();
     form.broadcast().StartBroadcast();
-    EXPECT_TRUE(form.state().BroadcastingVideo);
-    EXPECT_FALSE(form.state().StopSendingVideo);
-    EXPECT_TRUE(form.timers().Timer1->isActive());
+    EXPECT_TRUE(form.broadcastState().broadcasting());
+    EXPECT_EQ(form.broadcastState().mode, ov::BroadcastMode::Broadcasting);
+    EXPECT_TRUE(form.timers().frameTimer->isActive());
     EXPECT_TRUE(form.ui().btnStopVideo->isVisibleTo(&form));
     const QImage first = ReadPicture(picture(1));
     ASSERT_FALSE(first.isNull()) << "picture 1 is a JPEG";
@@ -125,10 +125,10 @@ TEST_F(Broadcast, StopLeavesExactlyOneOffAirPicture) {
     form.broadcast().StartBroadcast();
     form.broadcast().StopBroadcast();
     form.broadcast().StopBroadcast(); // twice without a tick between
-    EXPECT_FALSE(form.state().BroadcastingVideo);
-    EXPECT_TRUE(form.timers().Timer1->isActive()) << "one more tick stores the off-air picture";
+    EXPECT_FALSE(form.broadcastState().broadcasting());
+    EXPECT_TRUE(form.timers().frameTimer->isActive()) << "one more tick stores the off-air picture";
     form.pipeline().Tick();
-    EXPECT_FALSE(form.timers().Timer1->isActive());
+    EXPECT_FALSE(form.timers().frameTimer->isActive());
 
     const QImage offAir = ReadPicture(picture(1));
     ASSERT_EQ(offAir.size(), QSize(640, 480));
@@ -146,9 +146,9 @@ TEST_F(Broadcast, PauseLeavesOnePictureWithThePausedStrip) {
     chooseTestPattern();
     form.broadcast().StartBroadcast();
     form.broadcast().PauseBroadcast();
-    EXPECT_TRUE(form.state().PauseVideo);
+    EXPECT_EQ(form.broadcastState().mode, ov::BroadcastMode::Paused);
     form.pipeline().Tick();
-    EXPECT_FALSE(form.timers().Timer1->isActive());
+    EXPECT_FALSE(form.timers().frameTimer->isActive());
     const QImage paused = ReadPicture(picture(1));
     ASSERT_EQ(paused.size(), QSize(640, 480));
     // Yellow strip (CCCC00) in the top right corner: 45 × 14 at (593, 2).
@@ -163,9 +163,9 @@ TEST_F(Broadcast, PauseThenStartBeforeTheTickKeepsBroadcasting) {
     form.broadcast().PauseBroadcast();
     form.broadcast().StartBroadcast();
     form.pipeline().Tick();
-    EXPECT_TRUE(form.timers().Timer1->isActive());
-    EXPECT_TRUE(form.state().BroadcastingVideo);
-    EXPECT_FALSE(form.state().PauseVideo);
+    EXPECT_TRUE(form.timers().frameTimer->isActive());
+    EXPECT_TRUE(form.broadcastState().broadcasting());
+    EXPECT_NE(form.broadcastState().mode, ov::BroadcastMode::Paused);
 }
 
 TEST_F(Broadcast, TimeLapseRotationKeepsTheNewestPictures) {
@@ -187,13 +187,15 @@ TEST_F(Broadcast, QualityButtonsSwitchThePictureQuality) {
     };
     ASSERT_NE(form.frameGraphic(), nullptr);
     EXPECT_EQ(quality(), 85);
-    form.ui().btnVidQualityHigh->click();
+    form.ui().lowQualityButton->click();
     EXPECT_EQ(quality(), 25);
+    EXPECT_EQ(form.broadcastState().quality, ov::PictureQuality::Low);
     EXPECT_EQ(form.ui().txtVidQuality->text(), QStringLiteral("Hi"));
-    EXPECT_FALSE(form.ui().btnVidQualityHigh->isVisibleTo(&form));
-    EXPECT_TRUE(form.ui().btnVidQualityLow->isVisibleTo(&form));
-    form.ui().btnVidQualityLow->click();
+    EXPECT_FALSE(form.ui().lowQualityButton->isVisibleTo(&form));
+    EXPECT_TRUE(form.ui().highQualityButton->isVisibleTo(&form));
+    form.ui().highQualityButton->click();
     EXPECT_EQ(quality(), 85);
+    EXPECT_EQ(form.broadcastState().quality, ov::PictureQuality::High);
     EXPECT_EQ(form.ui().txtVidQuality->text(), QStringLiteral("Low"));
 }
 
@@ -249,7 +251,7 @@ TEST_F(Broadcast, TheWebServerSteersTheBroadcastOfTheWindow) {
 
     const QByteArray page = Fetch(base + QStringLiteral("index.htm?WCBC=start&WCQ=l&TS=on"));
     EXPECT_TRUE(page.contains("<html")) << page.left(200).constData();
-    EXPECT_TRUE(form.state().BroadcastingVideo);
+    EXPECT_TRUE(form.broadcastState().broadcasting());
     EXPECT_EQ(ui.txtVidQuality->text(), QStringLiteral("Hi"));
     EXPECT_TRUE(ui.pnlOptions->controls().chkDateTimeStamp->isChecked());
 
@@ -267,7 +269,7 @@ TEST_F(Broadcast, TheWebServerSteersTheBroadcastOfTheWindow) {
     EXPECT_TRUE(admin.contains("value=\"From afar\"")) << admin.left(300).constData();
 
     Fetch(base + QStringLiteral("index.htm?WCBC=stop"));
-    EXPECT_FALSE(form.state().BroadcastingVideo);
+    EXPECT_FALSE(form.broadcastState().broadcasting());
     const QString url = ui.txtServerURL->text();
     ui.btnStopServer->click();
     EXPECT_FALSE(form.server().State().running);

@@ -2,6 +2,8 @@
 // signs the user in on its log-in page, and every frame tick of the broadcast posts its picture.
 #include "Form1.h"
 
+#include "publishing/CommunityState.h"
+
 #include "FakeDevices.h"
 #include "HttpSiteProcess.h"
 #include "broadcast/Actions.h"
@@ -63,7 +65,7 @@ protected:
     }
 
     QString Picture() const {
-        return form_->state().SaveFramePath + QStringLiteral("DedAzaZerImage1.jpg");
+        return form_->pictureFiles().folder + QStringLiteral("DedAzaZerImage1.jpg");
     }
 
     QTemporaryDir home_;
@@ -74,9 +76,13 @@ protected:
 
 TEST_F(CommunityWindow, AfterLogInEveryTickPostsItsPicture) {
     Open("cam42");
-    ASSERT_TRUE(PumpUntil([&] { return form_->state().VendorFolder == QLatin1String("cam42"); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return form_->communityState().vendorFolder == QLatin1String("cam42"); }));
     EXPECT_TRUE(form_->ui().skin.BarCaption->text().endsWith(QStringLiteral("    Logged in: cam42")));
     EXPECT_EQ(form_->windowTitle(), form_->ui().skin.BarCaption->text());
+    EXPECT_FALSE(form_->ui().btnSendVideo->isHidden());
+    EXPECT_FALSE(form_->ui().btnPauseVideo->isHidden());
+    EXPECT_TRUE(form_->ui().btnStopVideo->isHidden());
     EXPECT_TRUE(site_.Targets().contains(QStringLiteral("/WebCamLoginForm.asp?verrev=.53&ver=1.2")));
 
     form_->broadcast().StartBroadcast();
@@ -114,10 +120,11 @@ TEST_F(CommunityWindow, AfterLogInEveryTickPostsItsPicture) {
 
 TEST_F(CommunityWindow, TicksNeitherGrabNorPostWhileAPostIsInFlight) {
     Open("hold-1");
-    ASSERT_TRUE(PumpUntil([&] { return form_->state().VendorFolder == QLatin1String("hold-1"); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return form_->communityState().vendorFolder == QLatin1String("hold-1"); }));
     form_->broadcast().StartBroadcast();
     ASSERT_TRUE(PumpUntil([&] { return Uploads().size() == 1; }));
-    form_->timers().Timer1->stop();
+    form_->timers().frameTimer->stop();
 
     // While the site holds its answer, ticks leave the picture as it is and post nothing.
     const QByteArray held = ReadAll(Picture());

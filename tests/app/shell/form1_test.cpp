@@ -1,5 +1,7 @@
 #include "Form1.h"
 
+#include "publishing/CommunityState.h"
+
 #include "CommunityOnLoopback.h"
 #include "FakeDevices.h"
 
@@ -70,15 +72,14 @@ TEST_F(Form1Test, FirstStartWithoutSettingsHasTheDefaults) {
     EXPECT_EQ(ui.scrBroadcastRate->value(), 2);
     EXPECT_EQ(ui.txtBroadcastRate->text(), QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(state.BroadcastInterval, 1000);
-    EXPECT_EQ(form.timers().Timer1->interval(), 1000);
-    EXPECT_FALSE(form.timers().Timer1->isActive());
-    EXPECT_TRUE(state.StopSendingVideo);
-    EXPECT_FALSE(state.PauseVideo);
-    EXPECT_FALSE(state.BroadcastingVideo);
+    EXPECT_DOUBLE_EQ(form.broadcastState().interval_ms, 1000);
+    EXPECT_EQ(form.timers().frameTimer->interval(), 1000);
+    EXPECT_FALSE(form.timers().frameTimer->isActive());
+    EXPECT_EQ(form.broadcastState().mode, ov::BroadcastMode::Stopped);
     EXPECT_FALSE(form.server().State().running);
 
     EXPECT_EQ(ui.txtTimeLapseFrames->text(), QStringLiteral("1"));
-    EXPECT_EQ(state.CaptionColor, QStringLiteral("FFFFFF"));
+    EXPECT_EQ(form.captionColor(), QStringLiteral("FFFFFF"));
     EXPECT_EQ(ui.pnlOptions->controls().txtHTTPServerPort->text(), QStringLiteral("80"));
     EXPECT_TRUE(ui.txtViewPassword->text().isEmpty());
     EXPECT_EQ(ui.txtViewPassword->echoMode(), QLineEdit::Password);
@@ -89,10 +90,11 @@ TEST_F(Form1Test, FirstStartWithoutSettingsHasTheDefaults) {
 
     // Picture files and the web root folder beside the program.
     EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/WebRoot")).isDir());
-    EXPECT_EQ(state.SaveFramePath, dir.path() + QStringLiteral("/WebRoot/"));
-    EXPECT_EQ(state.SaveFrameName, QStringLiteral("DedAzaZerImage1.bmp"));
+    EXPECT_EQ(form.pictureFiles().folder, dir.path() + QStringLiteral("/WebRoot/"));
+    EXPECT_EQ(form.pictureFiles().bitmapName, QStringLiteral("DedAzaZerImage1.bmp"));
+    EXPECT_EQ(form.pictureFiles().baseName, QStringLiteral("DedAzaZerImage"));
     EXPECT_EQ(state.WCImageBaseName, QStringLiteral("DedAzaZerImage"));
-    EXPECT_FALSE(state.WebRootURL.isEmpty());
+    EXPECT_FALSE(form.communityState().host.isEmpty());
     EXPECT_TRUE(state.HTMLCopyright.contains(QStringLiteral("<a href=")));
 }
 
@@ -118,8 +120,8 @@ TEST_F(Form1Test, TogglePairsShareOneSpotAndShowOneButton) {
     const auto& ui = form.ui();
     const std::pair<QWidget*, QWidget*> pairs[] = {
         {ui.btnSendVideo, ui.btnStopVideo},
-        {ui.btnPreviewOn, ui.btnPreviewOff},
-        {ui.btnVidQualityHigh, ui.btnVidQualityLow},
+        {ui.hidePreviewButton, ui.showPreviewButton},
+        {ui.lowQualityButton, ui.highQualityButton},
         {ui.btnStartServer, ui.btnStopServer},
     };
     for (const auto& [shown, stacked] : pairs) {
@@ -145,7 +147,8 @@ TEST_P(ActivationRate, StoredRateSetsTheSliderToTwiceItsRoundedValue) {
     EXPECT_EQ(form.ui().scrBroadcastRate->value(), GetParam().slider);
     EXPECT_EQ(form.ui().txtBroadcastRate->text(), QString::fromLatin1(GetParam().text));
     EXPECT_DOUBLE_EQ(form.state().BroadcastInterval, GetParam().interval_ms);
-    EXPECT_EQ(form.timers().Timer1->interval(), static_cast<int>(GetParam().interval_ms));
+    EXPECT_DOUBLE_EQ(form.broadcastState().interval_ms, GetParam().interval_ms);
+    EXPECT_EQ(form.timers().frameTimer->interval(), static_cast<int>(GetParam().interval_ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ActivationRate,
@@ -165,7 +168,7 @@ TEST_F(Form1Test, ActivationAppliesTheStoredColoursAndTimeLapse) {
     Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     EXPECT_EQ(form.ui().txtTimeLapseFrames->text(), QStringLiteral("1"));
-    EXPECT_EQ(form.state().CaptionColor, QStringLiteral("0A0B0C"));
+    EXPECT_EQ(form.captionColor(), QStringLiteral("0A0B0C"));
     EXPECT_EQ(form.ui().btnCaptionColor->property("colorNumber").toInt(), 789002);
     EXPECT_TRUE(form.ui().txtServerURL->text().isEmpty());
     EXPECT_EQ(form.ui().cmboBroadcastTo->currentIndex(), 1);
@@ -243,13 +246,13 @@ TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
     EXPECT_TRUE(options.chkAutoStartHTTPServer->isChecked());
     EXPECT_EQ(options.txtHTTPServerPort->text(), QStringLiteral("8080"));
     EXPECT_EQ(options.txtRemoteFTPHost->text(), QStringLiteral("ftp.example"));
-    EXPECT_EQ(again.state().CaptionColor, QStringLiteral("FF0000"));
+    EXPECT_EQ(again.captionColor(), QStringLiteral("FF0000"));
 }
 
 TEST_F(Form1Test, ShutdownDeletesThePicturesThatExistAndStillSaves) {
     Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
-    const QString root = form.state().SaveFramePath;
+    const QString root = form.pictureFiles().folder;
     for (const char* name :
          {"DedAzaZerImage1.bmp", "DedAzaZerImage1.jpg", "DedAzaZerImage4.jpg", "index.htm"})
         WriteAll(root + QString::fromLatin1(name), "x");
