@@ -127,7 +127,8 @@ void InitErrors(ErrorManager& errors) {
 // The fewest bits of coded data that can fill every block of every component. A Huffman code
 // takes at least one bit: a sequential scan codes each block's DC difference and then its end of
 // block (or its last coefficient); a progressive file codes each block's DC difference in some
-// scan, which the decoder insists on. Arithmetic coding can take less than a bit per block.
+// scan (Decompressor::Start refuses it otherwise). Arithmetic coding can take less than a bit
+// per block, so it has no such bound.
 unsigned long long FewestCodedBits(const jpeg_decompress_struct& info) {
     if (info.arith_code) {
         return 0;
