@@ -1,8 +1,9 @@
 #pragma once
 
 // Picture file codecs. Every decoder refuses damaged input with EPictureFile and a clear
-// message: a side above 65535 or more than 100 megapixels, truncated data, offsets outside
-// the data, more than 100 JPEG scans. No decoder allocates from an unchecked header.
+// message: a side above 65535 or more than 100 megapixels, truncated data, data that ends
+// before the last row, offsets outside the data, more than 100 JPEG scans. No decoder allocates
+// from an unchecked header.
 
 #include <QByteArray>
 #include <QImage>
@@ -63,9 +64,12 @@ struct JpegHeader {
     bool grayscale = false;
     bool progressive = false;
 };
-// Reads only the header (throws EPictureFile for a damaged one).
+// Reads only the header (throws EPictureFile for a damaged one, and for a picture larger than
+// the rest of the file could possibly fill).
 JpegHeader ReadJpegHeader(const QByteArray& file);
-// Full-size 24-bit decode, result QImage::Format_RGB32. libjpeg errors give "JPEG error #%d".
+// Full-size 24-bit decode, result QImage::Format_RGB32. libjpeg errors give "JPEG error #%d";
+// so do the warnings after which libjpeg would make pixels up (data that ends or breaks off
+// before the last row), with their own number.
 QImage DecodeJpeg(const QByteArray& file);
 // Baseline JFIF, 4:2:0, float DCT, standard tables, libjpeg's quality scaling with baseline
 // forced (0 acts as 1, above 100 as 100). quality is the already masked low 8 bits (0..255).

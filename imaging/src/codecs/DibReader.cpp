@@ -151,22 +151,26 @@ void DecodeRows(const DibLayout& l, QByteArrayView bits, QImage& image, bool kee
 }
 
 // Run-length encoded pixels (8 or 4 bits). Rows are counted in file order; pixels that the
-// data skips stay black. Encoders commonly run on into the row's padding, so pixels past the
-// right edge are dropped; data that goes past the last row is damage.
-void DecodeRle(const DibLayout& l, QByteArrayView data, QImage& image) {
+// data skips stay as they are (black). Encoders commonly run on into the row's padding, so
+// pixels past the right edge are dropped. The codes must reach the last row: an end of bitmap
+// before it, or data that runs out before the last row's end of line, is damage, and so is data
+// that goes past the last row. Without an image only the codes are checked, so that damaged
+// data is refused before the picture is allocated.
+void WalkRle(const DibLayout& l, QByteArrayView data, QImage* image) {
     const auto* d = reinterpret_cast<const uchar*>(data.data());
     const qsizetype size = data.size();
     const bool fourBits = l.compression == kRle4;
-    image.fill(kBlack);
 
     qsizetype p = 0;
     qsizetype x = 0;
     int y = 0;
-    auto startRun = [&] {
+    // The row pixels go to, or null when only checking.
+    auto startRun = [&]() -> QRgb* {
         if (y >= l.rows) {
             Refuse("Bitmap RLE data goes past the last row");
         }
-        return reinterpret_cast<QRgb*>(image.scanLine(l.topDown ? y : l.rows - 1 - y));
+        return image ? reinterpret_cast<QRgb*>(image->scanLine(l.topDown ? y : l.rows - 1 - y))
+                     : nullptr;
     };
     auto put = [&](QRgb* row, int index) {
         if (x < l.width) {
@@ -185,16 +189,20 @@ void DecodeRle(const DibLayout& l, QByteArrayView data, QImage& image) {
         const int code = d[p + 1];
         p += 2;
         if (count > 0) {
-            QRgb* row = startRun();
-            for (int i = 0; i < count; ++i) {
-                put(row, fourBits ? ((i & 1) ? code & 0x0F : code >> 4) : code);
+            if (QRgb* row = startRun()) {
+                for (int i = 0; i < count; ++i) {
+                    put(row, fourBits ? ((i & 1) ? code & 0x0F : code >> 4) : code);
+                }
             }
         } else if (code == 0) { // end of row
             x = 0;
             if (++y > l.rows) {
                 Refuse("Bitmap RLE data goes past the last row");
             }
-        } else if (code == 1) { // end of bitmap
+        } else if (code == 1) { // end of bitmap: the rest of the last row may stay unset
+            if (y < l.rows - 1) {
+                Refuse("Bitmap RLE data ends before the last row");
+            }
             return;
         } else if (code == 2) { // move right and up
             if (p + 2 > size) {
@@ -212,7 +220,7 @@ void DecodeRle(const DibLayout& l, QByteArrayView data, QImage& image) {
             if (p + bytes > size) {
                 Refuse("Bitmap RLE data is truncated");
             }
-            for (int i = 0; i < code; ++i) {
+            for (int i = 0; row && i < code; ++i) {
                 const uchar b = d[p + (fourBits ? i / 2 : i)];
                 put(row, fourBits ? ((i & 1) ? b & 0x0F : b >> 4) : b);
             }
@@ -332,8 +340,10 @@ DibLayout ReadDibLayout(QByteArrayView dib) {
 QImage DecodeDibBits(const DibLayout& layout, QByteArrayView bits, bool keepAlpha) {
     const QImage::Format format = keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     if (layout.compression == kRle8 || layout.compression == kRle4) {
+        WalkRle(layout, bits, nullptr); // refuses damaged codes before anything is allocated
         QImage image = AllocatePicture("Bitmap", layout.width, layout.rows, format);
-        DecodeRle(layout, bits, image);
+        image.fill(kBlack);
+        WalkRle(layout, bits, &image);
         return image;
     }
     CheckPixelData(layout, bits);

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h: the arithmetic-coding messages depend on the configuration it includes.
+#include <jerror.h>
 
 namespace ov {
 
@@ -49,13 +50,21 @@ ErrorManager* Errors(j_common_ptr cinfo) {
     std::longjmp(Errors(cinfo)->jump, 1);
 }
 
+// Warnings after which libjpeg makes pixels up instead of decoding them: the file ended, a
+// marker came where coded data was due, a missing restart marker made it skip a segment, or a
+// bad arithmetic code made it give up the rest of a segment. A picture completed that way is a
+// damaged file, not a success: a tiny file could otherwise claim a huge picture.
+bool MakesUpPixels(int code) {
+    return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC ||
+           code == JWRN_ARITH_BAD_CODE;
+}
+
 void EmitMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) {
         return; // trace messages
     }
-    // Warnings are damaged data that libjpeg works around, except the end of the data: it
-    // would fill the rest of the picture with grey and call a truncated file a success.
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    // Other warnings are damaged data that libjpeg decodes around.
+    if (MakesUpPixels(cinfo->err->msg_code)) {
         cinfo->err->error_exit(cinfo);
     }
     ++cinfo->err->num_warnings;
@@ -63,14 +72,36 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 
 void OutputNothing(j_common_ptr) {}
 
-// Runs between the scans of a multi-scan file: a file made of endless tiny scans would keep
-// the decoder busy for a very long time.
-void CountScans(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+// What the decoder has seen of the scans so far.
+struct ScanProgress {
+    jpeg_progress_mgr pub;
+    // A bit per component index whose DC coefficients some scan carried: a component without
+    // one would come out as made-up grey.
+    unsigned componentsWithDc;
+};
+
+void RecordScan(j_decompress_ptr info) {
+    if (info->progressive_mode && info->Ss != 0) {
+        return; // a scan of AC coefficients only
+    }
+    auto* progress = reinterpret_cast<ScanProgress*>(info->progress);
+    for (int i = 0; i < info->comps_in_scan; ++i) {
+        progress->componentsWithDc |= 1u << info->cur_comp_info[i]->component_index;
+    }
+}
+
+// Runs between the scans of a multi-scan file, which libjpeg reads whole before the first row:
+// a file made of endless tiny scans would keep the decoder busy for a very long time.
+void WatchScans(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor) {
+        return;
+    }
+    auto* info = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (info->input_scan_number > kMaxScans) {
         Errors(cinfo)->tooManyScans = true;
         cinfo->err->error_exit(cinfo);
     }
+    RecordScan(info);
 }
 
 void InitErrors(ErrorManager& errors) {
@@ -86,6 +117,30 @@ void InitErrors(ErrorManager& errors) {
         throw EPictureFile("JPEG file has more than " + std::to_string(kMaxScans) + " scans");
     }
     throw EPictureFile("JPEG error #" + std::to_string(errors.pub.msg_code));
+}
+
+// The data ends before the picture does: refused as libjpeg refuses a file that ends early.
+[[noreturn]] void RefuseShortData() {
+    throw EPictureFile("JPEG error #" + std::to_string(JWRN_JPEG_EOF));
+}
+
+// The fewest bits of coded data that can fill every block of every component. A Huffman code
+// takes at least one bit: a sequential scan codes each block's DC difference and then its end of
+// block (or its last coefficient); a progressive file codes each block's DC difference in some
+// scan (Decompressor::Start refuses it otherwise). Arithmetic coding can take less than a bit
+// per block, so it has no such bound.
+unsigned long long FewestCodedBits(const jpeg_decompress_struct& info) {
+    if (info.arith_code) {
+        return 0;
+    }
+    const unsigned long long bitsPerBlock = info.progressive_mode ? 1 : 2;
+    unsigned long long blocks = 0;
+    for (int ci = 0; ci < info.num_components; ++ci) {
+        const jpeg_component_info& component = info.comp_info[ci];
+        blocks +=
+            static_cast<unsigned long long>(component.width_in_blocks) * component.height_in_blocks;
+    }
+    return blocks * bitsPerBlock;
 }
 
 // Compressed data grows in one malloc'ed block that the compressor's owner frees, also when
@@ -146,11 +201,18 @@ bool GuardedReadHeader(jpeg_decompress_struct* info, ErrorManager* errors) {
     return true;
 }
 
-bool GuardedDecompress(jpeg_decompress_struct* info, ErrorManager* errors, JSAMPARRAY rows) {
+bool GuardedStartDecompress(jpeg_decompress_struct* info, ErrorManager* errors) {
     if (setjmp(errors->jump)) {
         return false;
     }
     jpeg_start_decompress(info);
+    return true;
+}
+
+bool GuardedReadRows(jpeg_decompress_struct* info, ErrorManager* errors, JSAMPARRAY rows) {
+    if (setjmp(errors->jump)) {
+        return false;
+    }
     while (info->output_scanline < info->output_height) {
         jpeg_read_scanlines(info, rows + info->output_scanline,
                             info->output_height - info->output_scanline);
@@ -201,21 +263,40 @@ public:
             jpeg_destroy_decompress(&info_); // a throwing constructor gets no destructor
             Refuse(errors_);
         }
-        progress_.progress_monitor = CountScans;
-        info_.progress = &progress_;
+        progress_.pub.progress_monitor = WatchScans;
+        info_.progress = &progress_.pub;
     }
     ~Decompressor() { jpeg_destroy_decompress(&info_); }
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
+    // Reads the header up to the first scan; refuses a picture too large or larger than the
+    // rest of the data can possibly fill.
     void ReadHeader() {
         if (!GuardedReadHeader(&info_, &errors_)) {
             Refuse(errors_);
         }
         CheckPictureSize("JPEG image", info_.image_width, info_.image_height);
+        if (FewestCodedBits(info_) / 8 > info_.src->bytes_in_buffer) {
+            RefuseShortData();
+        }
+        RecordScan(&info_);
     }
-    void Decompress(JSAMPARRAY rows) {
-        if (!GuardedDecompress(&info_, &errors_, rows)) {
+    // Prepares the output; a multi-scan file is read whole here, and refused when a scan ends
+    // early or a component has no data.
+    void Start() {
+        if (!GuardedStartDecompress(&info_, &errors_)) {
+            Refuse(errors_);
+        }
+        const unsigned allComponents = (1u << info_.num_components) - 1;
+        if (progress_.componentsWithDc != allComponents) {
+            RefuseShortData();
+        }
+    }
+    // Decodes the rows into rows[0 .. output_height); stops at the first row libjpeg would
+    // have to make up.
+    void ReadRows(JSAMPARRAY rows) {
+        if (!GuardedReadRows(&info_, &errors_, rows)) {
             Refuse(errors_);
         }
     }
@@ -224,7 +305,7 @@ public:
 private:
     ErrorManager errors_{};
     jpeg_decompress_struct info_{}; // zeroed, so destroying it is safe even if creation failed
-    jpeg_progress_mgr progress_{};
+    ScanProgress progress_{};
 };
 
 class Compressor {
@@ -283,13 +364,14 @@ QImage DecodeJpeg(const QByteArray& file) {
     decompressor.ReadHeader();
     jpeg_decompress_struct& info = decompressor.info();
     info.out_color_space = kRgb32Out;
-    QImage image = AllocatePicture("JPEG image", static_cast<int>(info.image_width),
-                                   static_cast<int>(info.image_height), QImage::Format_RGB32);
+    decompressor.Start(); // before the picture is allocated: multi-scan data is checked here
+    QImage image = AllocatePicture("JPEG image", static_cast<int>(info.output_width),
+                                   static_cast<int>(info.output_height), QImage::Format_RGB32);
     std::vector<JSAMPROW> rows(static_cast<size_t>(image.height()));
     for (int y = 0; y < image.height(); ++y) {
         rows[static_cast<size_t>(y)] = image.scanLine(y);
     }
-    decompressor.Decompress(rows.data());
+    decompressor.ReadRows(rows.data());
     return image;
 }
 

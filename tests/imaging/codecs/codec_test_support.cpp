@@ -87,6 +87,23 @@ QByteArray RunTool(const QString& program, const QStringList& arguments, const Q
     return process.readAllStandardOutput();
 }
 
+QByteArray JpegWithSize(QByteArray file, unsigned width, unsigned height) {
+    // The segments after SOI, up to the frame header (baseline, extended or progressive).
+    for (qsizetype p = 2; p + 9 <= file.size();
+         p += 2 + (uchar(file[p + 2]) << 8 | uchar(file[p + 3]))) {
+        const int marker = uchar(file[p + 1]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            file[p + 5] = char(height >> 8);
+            file[p + 6] = char(height);
+            file[p + 7] = char(width >> 8);
+            file[p + 8] = char(width);
+            return file;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return file;
+}
+
 Bytes& Bytes::u8(unsigned v) {
     data_.append(char(v & 0xFF));
     return *this;

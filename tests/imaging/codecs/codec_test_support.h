@@ -51,6 +51,9 @@ QByteArray InfoHeader(std::int32_t width, std::int32_t height, int bitCount,
 // A bitmap file: file header, then dib; the pixels start at dib offset bitsOffset.
 QByteArray BmpFile(const QByteArray& dib, int bitsOffset);
 
+// The JPEG file with its frame header's width and height replaced.
+QByteArray JpegWithSize(QByteArray file, unsigned width, unsigned height);
+
 // Writers that patch a little-endian field of an existing file.
 void Put16(QByteArray& data, int offset, unsigned v);
 void Put32(QByteArray& data, int offset, std::uint32_t v);

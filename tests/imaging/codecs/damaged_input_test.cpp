@@ -99,6 +99,15 @@ QByteArray Rle4(int width, int height, const QByteArray& codes) {
     return test::BmpFile(dib, 48);
 }
 
+// Codes of a picture claiming 10000 x 10000 pixels that paint a little of two rows and end the
+// bitmap: a file of 76 bytes that would expand to 400 MB.
+QByteArray RleBombCodes(unsigned colour) {
+    return Bytes()
+        .u8({255, colour, 255, colour, 0, 0}) // runs, end of row
+        .u8({0, 2, 10, 1})                    // move right and one row up
+        .u8({200, colour, 0, 1});             // a run, end of bitmap
+}
+
 // A bitmap header claiming a size, with hardly any data behind it.
 QByteArray Claiming(std::int32_t width, std::int32_t height, int bitCount = 24) {
     return test::BmpFile(Bytes().raw(test::InfoHeader(width, height, bitCount)).zeros(16), 40);
@@ -112,15 +121,9 @@ QByteArray SmallJpeg() {
     return EncodeJpeg(image, 75);
 }
 
-// The JPEG with its frame header's height and width replaced.
+// The small JPEG with its frame header claiming another size.
 QByteArray JpegSized(unsigned width, unsigned height) {
-    QByteArray file = SmallJpeg();
-    const qsizetype sof = file.indexOf("\xFF\xC0");
-    file[sof + 5] = char(height >> 8);
-    file[sof + 6] = char(height);
-    file[sof + 7] = char(width >> 8);
-    file[sof + 8] = char(width);
-    return file;
+    return test::JpegWithSize(SmallJpeg(), width, height);
 }
 
 // ---- Icons ----
@@ -205,6 +208,25 @@ const DamagedCase kCases[] = {
          return Rle4(3, 1, Bytes().u8({0, 0, 0, 3, 0x01, 0x10}));
      },
      "past the last row"},
+    // Runs that end long before the rows they claim: refused before the picture is allocated.
+    {"Rle8Bomb", Decoder::Bmp, [] { return Rle8(10000, 10000, RleBombCodes(1)); },
+     "ends before the last row"},
+    {"Rle4Bomb", Decoder::Bmp, [] { return Rle4(10000, 10000, RleBombCodes(0x10)); },
+     "ends before the last row"},
+    {"Rle8BombWithoutEnd", Decoder::Bmp,
+     [] { return Rle8(10000, 10000, RleBombCodes(1).chopped(2)); }, "RLE data is truncated"},
+    {"Rle8EndOfBitmapBeforeLastRow", Decoder::Bmp,
+     [] {
+         return Rle8(2, 3, Bytes().u8({2, 1, 0, 0, 2, 1, 0, 1}));
+     },
+     "ends before the last row"},
+    {"Rle8FixtureEndsEarly", Decoder::Bmp,
+     [] {
+         // Each row of the fixture takes 8 bytes, then comes the end of bitmap: end it after
+         // the fifth of its seven rows.
+         return test::Fixture("rle8.bmp").chopped(18) + QByteArray("\0\1", 2);
+     },
+     "ends before the last row"},
     {"Rle8WithoutData", Decoder::Bmp, [] { return Rle8(4, 2, QByteArray(1, '\x02')); },
      "RLE data is truncated"},
     {"Rle8CutInLiteral", Decoder::Bmp,

@@ -6,10 +6,13 @@
 #include "codec_test_support.h"
 #include "core/OvErrors.h"
 
+#include <QTemporaryFile>
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -316,6 +319,125 @@ TEST(JpegDecode, ErrorsCarryLibjpegsMessageNumber) {
     EXPECT_EQ(MessageOf(cut, true), "accepted");
     EXPECT_EQ(MessageOf(cut, false), "JPEG error #" + std::to_string(JWRN_JPEG_EOF));
 }
+
+// ---- Data that ends before the picture does ----
+
+const QByteArray kEndMarker("\xFF\xD9", 2);
+
+// The file up to (not including) its n-th start of scan (n from 1), then an end marker.
+QByteArray FirstScans(const QByteArray& file, int scans) {
+    qsizetype sos = -1;
+    for (int i = 0; i <= scans; ++i) {
+        sos = file.indexOf("\xFF\xDA", sos + 1);
+    }
+    EXPECT_GT(sos, 0) << "fewer scans";
+    return file.left(sos) + kEndMarker;
+}
+
+// The file cut half-way through the coded data of its first scan, then an end marker.
+QByteArray CutInFirstScan(const QByteArray& file) {
+    const qsizetype scan = file.indexOf("\xFF\xDA");
+    const qsizetype data = scan + 2 + (uchar(file[scan + 2]) << 8 | uchar(file[scan + 3]));
+    qsizetype end = data;
+    // The data ends at the first marker: 0xFF not followed by a stuffed 0 or a restart number.
+    while ((end = file.indexOf('\xFF', end)) >= 0 &&
+           (file[end + 1] == 0 || (uchar(file[end + 1]) & 0xF8) == 0xD0)) {
+        end += 2;
+    }
+    EXPECT_GT(end, data + 4);
+    return file.left((data + end) / 2) + kEndMarker;
+}
+
+QByteArray Cjpeg(const QStringList& options) {
+    return test::RunTool("cjpeg", options + QStringList{"-quality", "90"}, Ppm(QuadrantImage()));
+}
+
+// Each colour component in a scan of its own: a sequential file of three scans.
+QByteArray ThreeSequentialScans() {
+    QTemporaryFile script;
+    EXPECT_TRUE(script.open());
+    script.write("0;\n1;\n2;\n");
+    script.close();
+    return Cjpeg({"-scans", script.fileName()});
+}
+
+// Restart markers after every row of blocks; the first one says it is the third.
+QByteArray RestartMarkerOutOfOrder() {
+    QByteArray file = Cjpeg({"-restart", "1"});
+    const qsizetype restart = file.indexOf("\xFF\xD0", file.indexOf("\xFF\xDA"));
+    EXPECT_GT(restart, 0);
+    file[restart + 1] = '\xD2';
+    return file;
+}
+
+struct EndingCase {
+    const char* name;
+    std::function<QByteArray()> make;
+    int headerError; // the message number ReadJpegHeader refuses with, 0: it reads the header
+    int decodeError; // the message number DecodeJpeg refuses with, 0: the picture decodes
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string Refusal(int messageNumber) {
+    return messageNumber == 0 ? "accepted" : "JPEG error #" + std::to_string(messageNumber);
+}
+
+class JpegEnding : public ::testing::TestWithParam<EndingCase> {};
+
+// libjpeg fills what the data does not hold with grey and only warns; a tiny file could claim
+// hundreds of megabytes that way. Such files are damaged; whole ones still decode.
+TEST_P(JpegEnding, PixelsTheDataDoesNotHoldAreRefused) {
+    const EndingCase& c = GetParam();
+    const QByteArray file = c.make();
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(MessageOf(file, true), Refusal(c.headerError));
+    EXPECT_EQ(MessageOf(file, false), Refusal(c.decodeError));
+    if (c.decodeError == 0) { // the pixels are libjpeg's, as its own decoder writes them
+        const QImage image = DecodeJpeg(file);
+        const QByteArray ppm = test::RunTool("djpeg", {"-ppm"}, file);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                ASSERT_EQ(image.pixel(x, y), PnmPixel(ppm, 64, 48, x, y)) << x << ", " << y;
+            }
+        }
+    }
+}
+
+const EndingCase kEndings[] = {
+    // A whole small file whose frame header claims 10000 x 10000: its data could not hold
+    // a fraction of the blocks, which is known from the header.
+    {"Bomb", [] { return test::JpegWithSize(EncodeJpeg(QuadrantImage(), 85), 10000, 10000); },
+     JWRN_JPEG_EOF, JWRN_JPEG_EOF},
+    // Enough bytes to hold the blocks, but they lie after the end marker: the first row the
+    // data does not reach stops the decoding.
+    {"BombPaddedAfterItsEnd",
+     [] {
+         return test::JpegWithSize(EncodeJpeg(QuadrantImage(), 85), 2000, 2000) +
+                QByteArray(40000, '\0');
+     },
+     0, JWRN_HIT_MARKER},
+    {"CutInScanThenEndMarker", [] { return CutInFirstScan(EncodeJpeg(QuadrantImage(), 85)); }, 0,
+     JWRN_HIT_MARKER},
+    {"ProgressiveCutInFirstScan", [] { return CutInFirstScan(Cjpeg({"-progressive"})); }, 0,
+     JWRN_HIT_MARKER},
+    {"ProgressiveWithItsFirstScanOnly", [] { return FirstScans(Cjpeg({"-progressive"}), 1); }, 0,
+     0},
+    {"SequentialScans", ThreeSequentialScans, 0, 0},
+    {"SequentialScanMissing", [] { return FirstScans(ThreeSequentialScans(), 2); }, 0,
+     JWRN_JPEG_EOF},
+    {"RestartMarkers",
+     [] {
+         return Cjpeg({"-restart", "1"});
+     },
+     0, 0},
+    {"RestartMarkerOutOfOrder", RestartMarkerOutOfOrder, 0, JWRN_MUST_RESYNC},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegEnding, ::testing::ValuesIn(kEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ov

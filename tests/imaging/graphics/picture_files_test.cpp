@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,45 @@ TEST_F(PictureFiles, JpegPictureBecomesABitmapWhenDrawnOnOrResized) {
     ASSERT_TRUE(resized.hasGraphic());
     EXPECT_EQ(resized.graphic()->kind(), ov::GraphicKind::Bitmap);
     EXPECT_EQ(resized.width(), 32);
+}
+
+// A file far smaller than the picture its header claims (10000 x 10000 pixels here) is refused
+// by Load itself: nothing of the claimed size is allocated, nothing waits for the first draw.
+TEST_F(PictureFiles, FileClaimingAFarLargerPictureIsRefusedByLoad) {
+    QByteArray jpeg = ov::EncodeJpeg(Quadrants(64, 48), 85);
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    for (int i = 0; i < 4; ++i) {
+        jpeg[frame + 5 + i] = char(i % 2 ? 0x10 : 0x27); // height, width: 0x2710 each
+    }
+    QByteArray rle(62, '\0'); // file header, information header, two colours, then the codes
+    rle[0] = 'B';
+    rle[1] = 'M';
+    qToLittleEndian<quint32>(62, rle.data() + 10);    // the codes' offset
+    qToLittleEndian<quint32>(40, rle.data() + 14);    // information header size
+    qToLittleEndian<quint32>(10000, rle.data() + 18); // width
+    qToLittleEndian<quint32>(10000, rle.data() + 22); // height
+    qToLittleEndian<quint16>(1, rle.data() + 26);     // planes
+    qToLittleEndian<quint16>(8, rle.data() + 28);     // bits per pixel
+    qToLittleEndian<quint32>(1, rle.data() + 30);     // 8-bit run lengths
+    qToLittleEndian<quint32>(2, rle.data() + 46);     // colours
+    rle.append("\xFF\x01\x00\x00\x00\x01", 6);        // a run, end of row, end of bitmap
+
+    struct Case {
+        const char* name;
+        QByteArray data;
+        const char* message;
+    };
+    for (const Case& c : {Case{"bomb.jpg", jpeg, "JPEG error #"},
+                          Case{"bomb.bmp", rle, "ends before the last row"}}) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path(c.name), std::ios::binary).write(c.data.constData(), c.data.size());
+        try {
+            ov::LoadGraphicFile(path(c.name));
+            ADD_FAILURE() << "loaded";
+        } catch (const ov::EPictureFile& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 // A JPEG file whose header reads but whose data ends early loads (the pixels wait for the
