@@ -18,7 +18,13 @@ BroadcastRate RateFromSlider(int sliderValue) {
 std::optional<short> ToInt16RoundHalfEven(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    if (!ok)
+        return std::nullopt;
+    return ToInt16RoundHalfEven(value);
+}
+
+std::optional<short> ToInt16RoundHalfEven(double value) {
+    if (!std::isfinite(value))
         return std::nullopt;
     // nearbyint rounds halves to even in the default rounding mode.
     const double rounded = std::nearbyint(value);

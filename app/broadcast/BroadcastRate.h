@@ -23,5 +23,7 @@ BroadcastRate RateFromSlider(int sliderValue);
 // A number text converted to a 16-bit integer, halves going to the even neighbour
 // ("2.5" -> 2, "3.5" -> 4). Empty when the text is no number or out of the 16-bit range.
 std::optional<short> ToInt16RoundHalfEven(const QString& text);
+// The same for a number: empty when it is not finite or out of the 16-bit range.
+std::optional<short> ToInt16RoundHalfEven(double value);
 
 } // namespace ov

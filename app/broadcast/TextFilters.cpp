@@ -27,12 +27,10 @@ QString CheckedTimeLapseText(const QString& typed) {
     return text;
 }
 
-int TimeLapseCount(const QString& text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || value < 1)
+int TimeLapseCount(double count) {
+    if (!(count >= 1))
         return 1;
-    return value > 9 ? 9 : static_cast<int>(value);
+    return count > 9 ? 9 : static_cast<int>(count);
 }
 
 } // namespace ov

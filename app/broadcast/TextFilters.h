@@ -12,8 +12,8 @@ QString FilterNumber(const QString& text);
 // "9", "" and "0" give "1"); a fractional count ("3.5") passes as it is.
 QString CheckedTimeLapseText(const QString& typed);
 
-// The number of time-lapse pictures the field's text asks for: 1 to 9, the whole part of a
-// fractional count, 1 for text that is no number.
-int TimeLapseCount(const QString& text);
+// The number of time-lapse pictures kept for a count setting: 1 to 9, the whole part of a
+// fractional count.
+int TimeLapseCount(double count);
 
 } // namespace ov

@@ -22,7 +22,6 @@ QString complaintFor(std::int32_t value) {
 
 CaptionColorTexts CaptionColorFromDialog(DialogColor c) {
     CaptionColorTexts out;
-    out.colorNumber = QString::number(c);
     const std::int32_t components[] = {c & 255, (c >> 8) & 255, c / 65536};
     for (const std::int32_t value : components) {
         if (value < 0 || value > 255)

@@ -13,10 +13,9 @@ namespace ovshell {
 // blue in the high byte (0x00BBGGRR). A cancelled dialog gives 0, which is black.
 using DialogColor = std::int32_t;
 
-// What one choice of caption colour writes into the window.
+// What one choice of caption colour gives: the colour string the caption is drawn in.
 struct CaptionColorTexts {
-    QString colorNumber;    // txtCaptionColor2, and the button's back colour: the value in decimal
-    QString captionColor;   // CaptionColor and txtCaptionColor: RRGGBB, upper-case hexadecimal
+    QString captionColor;   // RRGGBB, upper-case hexadecimal (stored as txtCaptionColor)
     QStringList complaints; // a message-box text for each component outside 0..255
 };
 

@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QLineEdit>
 
 namespace ov {
 
@@ -49,7 +48,8 @@ void CaptureActions::SelectSource() {
 
 void CaptureActions::HidePreview() {
     previewHidden_ = true;
-    controls_.txtPreviewOnOff->setText(QStringLiteral("True"));
+    if (controls_.previewHiddenChanged)
+        controls_.previewHiddenChanged(true);
     preview_.Park();
     preview_.SetPreview(false);
     controls_.hidePreviewButton->hide();
@@ -58,7 +58,8 @@ void CaptureActions::HidePreview() {
 
 void CaptureActions::ShowPreview() {
     previewHidden_ = false;
-    controls_.txtPreviewOnOff->setText(QStringLiteral("False"));
+    if (controls_.previewHiddenChanged)
+        controls_.previewHiddenChanged(false);
     preview_.PlaceForPreview();
     preview_.SetPreview(true);
     controls_.showPreviewButton->hide();

@@ -11,7 +11,6 @@
 class QAbstractButton;
 class QComboBox;
 class QDialog;
-class QLineEdit;
 class QWidget;
 
 namespace ov {
@@ -23,9 +22,9 @@ class PreviewWindow;
 
 struct CaptureControls {
     QComboBox* cmboSource = nullptr;
-    QAbstractButton* hidePreviewButton = nullptr; // shown while the preview is on
-    QAbstractButton* showPreviewButton = nullptr; // shown while it is off
-    QLineEdit* txtPreviewOnOff = nullptr;     // "True" while the preview is off
+    QAbstractButton* hidePreviewButton = nullptr;          // shown while the preview is on
+    QAbstractButton* showPreviewButton = nullptr;          // shown while it is off
+    std::function<void(bool hidden)> previewHiddenChanged; // told at each hide and show
 };
 
 class CaptureActions {

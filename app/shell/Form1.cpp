@@ -1,30 +1,30 @@
 #include "Form1.h"
 
 #include "CaptionColor.h"
-#include "ConfigINI.h"
+#include "CaptureActions.h"
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
 #include "OvAPI/WidgetHost.h"
+#include "PreviewWindow.h"
+#include "SettingsBinding.h"
+#include "WebPageView.h"
 #include "broadcast/BroadcastControls.h"
 #include "broadcast/BroadcastRate.h"
-#include "CaptureActions.h"
-#include "capture/CaptureService.h"
-#include "capture/DeviceIo.h"
 #include "broadcast/FramePipeline.h"
 #include "broadcast/IdleMonitor.h"
 #include "broadcast/InputActivity.h"
 #include "broadcast/TextFilters.h"
-#include "PreviewWindow.h"
-#include "ServerBinding.h"
-#include "WebPageView.h"
+#include "capture/CaptureService.h"
+#include "capture/DeviceIo.h"
+#include "net/HttpTransfer.h"
 #include "publishing/CommunityPages.h"
 #include "publishing/CommunityUpload.h"
 #include "publishing/FtpPush.h"
-#include "net/HttpTransfer.h"
 #include "publishing/SharingActions.h"
 #include "server/PageTemplates.h"
 #include "server/WebRootPages.h"
 #include "server/WebServer.h"
+#include "settings/SettingsFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,6 +57,7 @@ constexpr const char* kDefaultCommunityHost = "community.orvanta.example";
 constexpr const char* kWebRootFolder = "WebRoot";
 
 constexpr DialogColor kWhite = 16777215;
+const QString kWhiteCaption = QStringLiteral("FFFFFF");
 
 QTimer* makeTimer(QObject* parent, const char* name, int interval_ms) {
     auto* timer = new QTimer(parent);
@@ -87,6 +88,8 @@ Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
       loader_(imagingLibrary.toStdString()), deviceIo_(std::move(deviceIo)) {
     setObjectName(QStringLiteral("Form1"));
     ui_ = BuildForm1Ui(*this);
+    // From here on the settings follow every edit of their controls.
+    settingsBinding_ = std::make_unique<SettingsBinding>(settings_, ui_, this);
 
     // The frame timer runs from creation until the end of start-up; the others start when
     // needed.
@@ -127,11 +130,10 @@ Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
     keepWhite();
 
     capture_ = std::make_unique<ov::CaptureService>(*deviceIo_);
-    capture_->SetErrorCallback(
-        [this](int number, const QString&) {
-            if (const auto message = ov::CaptureErrorMessage(number))
-                ShowMsgWindow(message->title, message->text);
-        });
+    capture_->SetErrorCallback([this](int number, const QString&) {
+        if (const auto message = ov::CaptureErrorMessage(number))
+            ShowMsgWindow(message->title, message->text);
+    });
     CreateFrameGraphic();
     CreateImageControl();
     WireBroadcast();
@@ -205,11 +207,12 @@ void Form1::WireServer() {
     const auto& options = ui_.pnlOptions->controls();
     serverBinding_ = std::make_unique<ov::ServerBinding>(
         ov::ServerWindowControls{options.txtHTTPServerPort, ui_.txtServerURL, ui_.txtViewPassword,
-                                 ui_.txtAdminPassword, ui_.txtVidCaption, ui_.txtTimeLapseFrames,
-                                 options.chkDateTimeStamp, ui_.cmboSource,
+                                 ui_.txtVidCaption, options.chkDateTimeStamp, ui_.cmboSource,
                                  ui_.txtWebCamWelcomeMessage, ui_.lblHTTPServerStatus,
                                  ui_.btnStartServer, ui_.btnStopServer},
-        state_, *broadcast_, [this] { return PictureSize(); });
+        ov::ServerBinding::Sources{settings_, broadcast_->state(), pictureFiles_, pageParts_,
+                                   [this] { return PictureSize(); }},
+        *broadcast_);
     server_ =
         new ov::WebServer({*serverBinding_, *this, programFolder_ + QStringLiteral("/WebRoot"),
                            timers_.tmrServerStatus, timers_.tmrTimeOutWebCamViewers},
@@ -227,10 +230,9 @@ void Form1::WireServer() {
 void Form1::WireSharing() {
     opener_ = std::make_unique<ov::DesktopUrlOpener>();
     sharing_ = std::make_unique<ov::SharingActions>(
-        ov::SharingActions::Sources{[this] { return server_->State().running; },
-                                    [this] { return ui_.txtServerURL->text(); },
-                                    [this] { return ui_.txtViewPassword->text(); }, *this,
-                                    programFolder_ + QStringLiteral("/WebRoot")},
+        ov::SharingActions::Sources{
+            [this] { return server_->State().running; }, [this] { return settings_.serverUrl; },
+            [this] { return settings_.viewPassword; }, *this, pictureFiles_.folder},
         *opener_);
     ov::SharingActions& sharing = *sharing_;
     connect(ui_.viewPageButton, &QAbstractButton::clicked, this,
@@ -242,10 +244,10 @@ void Form1::WireSharing() {
     // The FTP push of the newest picture, on the options window's "Connect" button.
     const auto& o = ui_.pnlOptions->controls();
     ftpPush_ = new ov::FtpPush(
-        [&o] {
-            return ov::FtpTarget{
-                o.txtRemoteFTPHost->text(), o.txtRemoteFTPPort->text().trimmed().toUInt(),
-                o.txtFTPLogin->text(), o.txtFTPPassword->text(), o.txtFTPFileName->text()};
+        [this] {
+            const ov::Settings& s = settings_;
+            return ov::FtpTarget{s.ftpHost, s.ftpPort.trimmed().toUInt(), s.ftpLogin, s.ftpPassword,
+                                 s.ftpFileName};
         },
         [this] { return pictureFiles_.PicturePath(1); }, ov::FtpPush::kStepLimit, this);
     connect(o.btnFTPConnect, &QPushButton::clicked, ftpPush_, &ov::FtpPush::StartUpload);
@@ -291,7 +293,7 @@ void Form1::ShowSignedIn(const QString& vendorFolder) {
 
 void Form1::ApplyCommunityHost() {
     // Empty names the program's own site; text that is no host name changes nothing.
-    const QString text = ui_.pnlOptions->controls().txtCommunityHost->text().trimmed();
+    const QString text = settings_.communityHost.trimmed();
     if (text.isEmpty() || ov::IsCommunityHost(text)) {
         community_->SetHost(text.isEmpty() ? QString::fromLatin1(kDefaultCommunityHost) : text);
         return;
@@ -322,11 +324,10 @@ void Form1::WireBroadcast() {
     hooks.stopIdleWatch = [this] { idle_->Stop(); };
     hooks.whosWatchingTick = [this] { community_->RefreshWatchers(); };
     hooks.rebuildAppletFrames = [this] {
-        state_.AppletFrames = ov::BuildAppletFrames(pictureFiles_.baseName, true);
+        pageParts_.appletFrames = ov::BuildAppletFrames(pictureFiles_.baseName, true);
     };
     hooks.startServerIfAsked = [this] {
-        if (ui_.pnlOptions->controls().chkAutoStartHTTPServer->isChecked() &&
-            !server_->State().running)
+        if (ov::IsChecked(settings_.autoStartServerWithBroadcast) && !server_->State().running)
             server_->StartServer(serverBinding_->PortText());
     };
     hooks.freshPicture = [this] { pipeline_->Tick(); };
@@ -350,17 +351,19 @@ void Form1::WireBroadcast() {
 }
 
 ov::FrameSettings Form1::FrameSettingsNow() const {
-    return {ui_.txtVidCaption->text(), captionColor_,
-            ui_.pnlOptions->controls().chkDateTimeStamp->isChecked(),
-            ov::TimeLapseCount(ui_.txtTimeLapseFrames->text())};
+    return {settings_.caption, captionColor(), ov::IsChecked(settings_.dateTimeStamp),
+            ov::TimeLapseCount(settings_.timeLapseFrames)};
+}
+
+QString Form1::captionColor() const {
+    return settings_.captionColor.isEmpty() ? kWhiteCaption : settings_.captionColor;
 }
 
 void Form1::ShowQuality(ov::PictureQuality quality) {
     const bool low = quality == ov::PictureQuality::Low;
     ui_.lowQualityButton->setVisible(!low);
     ui_.highQualityButton->setVisible(low);
-    // The stored word names the quality the visible button switches to.
-    ui_.txtVidQuality->setText(low ? QStringLiteral("Hi") : QStringLiteral("Low"));
+    settings_.quality = low ? ov::QualityChoice::Low : ov::QualityChoice::High;
 }
 
 void Form1::ShowBroadcastRate(int halfSeconds, const ov::BroadcastRate& rate) {
@@ -368,55 +371,58 @@ void Form1::ShowBroadcastRate(int halfSeconds, const ov::BroadcastRate& rate) {
         const QSignalBlocker quiet(ui_.scrBroadcastRate);
         ui_.scrBroadcastRate->setValue(halfSeconds);
     }
-    state_.BroadcastInterval = rate.interval_ms;
+    settings_.broadcastRate_s = rate.interval_ms / 1000.0;
     ui_.txtBroadcastRate->setText(rate.text);
     ui_.txtBroadcastRate->repaint();
 }
 
 void Form1::Load() {
-    // 1. Size and skin.
     setFixedSize(TwipsToPixels(kWindowSize.width), TwipsToPixels(kWindowSize.height));
     LayoutSkin();
+    PrepareWebRoot();
+    ShowFirstPanels();
+    // One picture a second until the settings say otherwise.
+    broadcast_->SetRateSlider(2);
+    WireCaptureControls();
+    ShowTitleAndVersion();
+    ShowStopped();
+    PairToggleButtons();
+    PreparePictureObject();
+}
 
-    // 2, 3. Community host and the web root folder.
+void Form1::PrepareWebRoot() {
     community_->SetHost(QString::fromLatin1(kDefaultCommunityHost));
     QDir(programFolder_).mkpath(QLatin1String(kWebRootFolder));
     // The pages the server hands out; a page the user changed is never overwritten.
     for (const QString& page : ov::InstallWebRootPages(pictureFiles_.folder))
         qWarning("The page %s could not be written into the web root folder.", qPrintable(page));
+    pageParts_.footer = ov::BuildHTMLCopyright(QStringLiteral("https://orvanta.example/"));
+    pageParts_.appletFrames = ov::BuildAppletFrames(pictureFiles_.baseName, false);
+}
 
-    // 4. Footer of the served pages.
-    state_.HTMLCopyright = ov::BuildHTMLCopyright(QStringLiteral("https://orvanta.example/"));
-
-    // 5. Feature panels, and the broadcast destinations. Each pair of panels shares a place,
-    // with a switch in its heading; the web server and its status come first.
+void Form1::ShowFirstPanels() {
+    // Each pair of panels shares a place, with a switch in its heading; the web server and its
+    // status come first.
     for (QWidget* w : {ui_.skin.pnlHTTPServerStats, ui_.skin.pnlProMain, ui_.skin.pnlWhosWatching,
                        ui_.skin.pnlFreeMain})
         w->setVisible(true);
     ui_.skin.pnlFreeMain->hide();
     ui_.skin.pnlWhosWatching->hide();
-    state_.WCImageBaseName = pictureFiles_.baseName;
     ui_.cmboBroadcastTo->addItems(
         {QStringLiteral("Your WebCam Page"), QStringLiteral("CommunityCam Page")});
+}
 
-    // 6. The picture file names were made with the window.
-
-    // 7. The picture block of the served pages.
-    state_.AppletFrames = ov::BuildAppletFrames(state_.WCImageBaseName, false);
-
-    // 8. Rate: one picture a second.
-    broadcast_->SetRateSlider(2);
-
-    // 10, 11. The capture sources, and the first one connected with its preview beside the
-    // window.
+void Form1::WireCaptureControls() {
+    // The capture sources, and the first one connected with its preview beside the window.
     preview_ = new ov::PreviewWindow(*capture_, this);
     captureActions_ = std::make_unique<ov::CaptureActions>(
         *capture_, *preview_, *broadcast_, broadcast_->state(),
         ov::CaptureControls{ui_.cmboSource, ui_.hidePreviewButton, ui_.showPreviewButton,
-                            ui_.txtPreviewOnOff},
+                            [this](bool hidden) { settings_.previewHidden = hidden; }},
         this);
     captureActions_->EnumerateDrivers();
-    state_.HTTPWebCamList = ov::WebCamListHtml(captureActions_->SourceNames());
+    pageParts_.sourceOptions = ov::WebCamListHtml(captureActions_->SourceNames());
+    pageParts_.sourceCount = static_cast<int>(captureActions_->SourceNames().size());
     captureActions_->ConnectFirstDriver();
     ov::CaptureActions& capture = *captureActions_;
     connect(ui_.cmboSource, &QComboBox::currentIndexChanged, this,
@@ -429,22 +435,26 @@ void Form1::Load() {
             [&capture] { capture.VideoFormat(); });
     connect(ui_.btnVideoProperties, &QAbstractButton::clicked, this,
             [&capture] { capture.VideoSource(); });
+}
 
-    // 9, 12. Title, caption bar and version.
+void Form1::ShowTitleAndVersion() {
     programTitle_ = QString::fromLatin1(kProgramTitle);
     const QString version =
         QStringLiteral("v%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
     ui_.skin.BarCaption->setText(programTitle_ + QStringLiteral("  ") + version);
     setWindowTitle(ui_.skin.BarCaption->text());
     ui_.lblVersion->setText(version);
+}
 
-    // 13. Stopped (the broadcast state starts so), preview on, white captions.
+void Form1::ShowStopped() {
+    // The broadcast state starts stopped; the frame timer, which ran during start-up, stops.
     community_->StopCheckingAnswers();
     timers_.frameTimer->stop();
-    captionColor_ = QStringLiteral("FFFFFF");
     SetButtonColor(ui_.btnCaptionColor, kWhite);
+}
 
-    // 14. Each toggle pair shares one spot and shows one button.
+void Form1::PairToggleButtons() {
+    // Each toggle pair shares one spot and shows one button.
     ui_.btnStopVideo->move(ui_.btnSendVideo->pos());
     ui_.btnStopVideo->hide();
     ui_.showPreviewButton->move(ui_.hidePreviewButton->pos());
@@ -453,15 +463,16 @@ void Form1::Load() {
     ui_.highQualityButton->hide();
     ui_.btnStopServer->move(ui_.btnStartServer->pos());
     ui_.btnStopServer->hide();
+}
 
-    // 15. The picture object writes the newest picture as a JPEG of quality 85.
-    if (FrameGraphic_) {
-        Bstr name =
-            Bstr::attach(BstrFromLatin1(pictureFiles_.BitmapPath().toLatin1().toStdString()));
-        FrameGraphic_->put_Filename(name.get());
-        FrameGraphic_->put_SaveType(ovitJpeg);
-        FrameGraphic_->put_CompressionQuality(ov::kQualityHigh);
-    }
+void Form1::PreparePictureObject() {
+    // The picture object writes the newest picture as a JPEG of quality 85.
+    if (!FrameGraphic_)
+        return;
+    Bstr name = Bstr::attach(BstrFromLatin1(pictureFiles_.BitmapPath().toLatin1().toStdString()));
+    FrameGraphic_->put_Filename(name.get());
+    FrameGraphic_->put_SaveType(ovitJpeg);
+    FrameGraphic_->put_CompressionQuality(ov::kQualityHigh);
 }
 
 void Form1::LayoutSkin() {
@@ -486,70 +497,74 @@ void Form1::Activate() {
     if (activated_)
         return;
     activated_ = true;
+    RestoreSettings();
+    RestoreCaptionColor();
+    RestorePreviewAndQuality();
+    RestoreBroadcastRate();
+    ChooseBroadcastDestination();
+    OpenCommunitySite();
+    AutoStart();
+    // The message window stays in front of the panels; the server status is shown.
+    ui_.pnlMsgWindow->raise();
+    server_->UpdateServerStatus();
+}
 
-    // 1, 2. Settings, and a server address that is only filled while serving.
-    LoadFormSettings({this}, SettingsFiles{programFolder_, programTitle_});
+void Form1::RestoreSettings() {
+    settings_ = ov::ReadSettings(ov::SettingsFiles{programFolder_, programTitle_}, settings_);
+    move(settings_.windowLeft.value_or(x()), settings_.windowTop.value_or(y()));
+    settingsBinding_->Show();
+    // The server's address is only shown while it serves.
     ui_.txtServerURL->clear();
+    // The whole welcome message in white.
+    QTextCursor cursor(ui_.txtWebCamWelcomeMessage->document());
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat white;
+    white.setForeground(QColor(Qt::white));
+    cursor.mergeCharFormat(white);
+}
 
-    // 3. Caption colour.
-    const QString colour = ui_.txtCaptionColor->text();
-    captionColor_ = colour.isEmpty() ? QStringLiteral("FFFFFF") : colour;
-    bool isNumber = false;
-    const int back = ui_.txtCaptionColor2->text().toInt(&isNumber);
-    SetButtonColor(ui_.btnCaptionColor, isNumber ? back : kWhite);
+void Form1::RestoreCaptionColor() {
+    SetButtonColor(ui_.btnCaptionColor, settings_.captionColorNumber.value_or(kWhite));
+}
 
-    // 4. At least one time-lapse picture.
-    if (ui_.txtTimeLapseFrames->text().isEmpty())
-        ui_.txtTimeLapseFrames->setText(QStringLiteral("1"));
-
-    // 5. The whole welcome message in white.
-    {
-        QTextCursor cursor(ui_.txtWebCamWelcomeMessage->document());
-        cursor.select(QTextCursor::Document);
-        QTextCharFormat white;
-        white.setForeground(QColor(Qt::white));
-        cursor.mergeCharFormat(white);
-    }
-
-    // 6. The preview as it was left; off when never set.
-    if (ui_.txtPreviewOnOff->text() == QLatin1String("False"))
+void Form1::RestorePreviewAndQuality() {
+    // The preview as it was left; off when never set.
+    if (settings_.previewHidden == false)
         captureActions_->ShowPreview();
     else
         captureActions_->HidePreview();
-
-    // 7. The picture quality as it was left.
-    if (ui_.txtVidQuality->text() == QLatin1String("Hi"))
+    if (settings_.quality == ov::QualityChoice::Low)
         broadcast_->UseLowQuality();
-    else if (ui_.txtVidQuality->text() == QLatin1String("Low"))
+    else if (settings_.quality == ov::QualityChoice::High)
         broadcast_->UseHighQuality();
+}
 
-    // 8. The stored rate sets the slider, whose rule writes the text again. A text that is no
-    // number leaves the rate as it is.
-    if (!ui_.txtBroadcastRate->text().isEmpty()) {
-        if (const auto seconds = ov::ToInt16RoundHalfEven(ui_.txtBroadcastRate->text()))
-            ui_.scrBroadcastRate->setValue(*seconds * 2);
-    }
+void Form1::RestoreBroadcastRate() {
+    // The stored rate sets the slider in whole seconds, halves going to the even neighbour; the
+    // slider's rule then sets the rate. A rate the slider cannot take leaves it as it is.
+    if (!settings_.broadcastRate_s)
+        return;
+    if (const auto seconds = ov::ToInt16RoundHalfEven(*settings_.broadcastRate_s))
+        ui_.scrBroadcastRate->setValue(*seconds * 2);
+}
 
-    // 9. A broadcast destination is always chosen.
+void Form1::ChooseBroadcastDestination() {
     if (ui_.cmboBroadcastTo->count() > 0 && ui_.cmboBroadcastTo->currentIndex() < 0)
         ui_.cmboBroadcastTo->setCurrentIndex(0);
+}
 
-    // 10. The community site (at the host set in the options): its log-in page, then who is
-    // watching.
+void Form1::OpenCommunitySite() {
+    // At the host set in the options: its log-in page, then who is watching.
     ApplyCommunityHost();
     community_->OpenCommunityLogin();
     community_->OpenWatchers();
+}
 
-    // 11. Auto start.
-    const auto& options = ui_.pnlOptions->controls();
-    if (options.chkAutoStartBroadcast->isChecked())
+void Form1::AutoStart() {
+    if (ov::IsChecked(settings_.autoStartBroadcast))
         broadcast_->StartBroadcast();
-    if (options.chkAutoStartHTTPServerPrgLoad->isChecked() && !server_->State().running)
+    if (ov::IsChecked(settings_.autoStartServerAtLoad) && !server_->State().running)
         server_->StartServer(serverBinding_->PortText());
-
-    // 12. The message window stays in front of the panels; the server status is shown.
-    ui_.pnlMsgWindow->raise();
-    server_->UpdateServerStatus();
 }
 
 void Form1::moveEvent(QMoveEvent* event) {
@@ -579,8 +594,14 @@ void Form1::Unload() {
     server_->CloseAllSockets();
     capture_->RemoveCallbacks();
     FrameGraphic_ = nullptr;
+    SaveSettings();
+}
+
+void Form1::SaveSettings() {
+    settings_.windowTop = y();
+    settings_.windowLeft = x();
     try {
-        SaveFormSettings({this}, SettingsFiles{programFolder_, programTitle_});
+        ov::WriteSettings(ov::SettingsFiles{programFolder_, programTitle_}, settings_);
     } catch (const std::exception& e) {
         qWarning("The settings were not saved: %s", e.what());
     }
@@ -601,14 +622,16 @@ void Form1::ChooseCaptionColor() {
         QColorDialog::getColor(QColorFromDialogColor(ButtonColor(ui_.btnCaptionColor)), this,
                                QStringLiteral("Caption Colour"));
     // A cancelled dialog gives black.
-    const DialogColor c = DialogColorFromQColor(chosen);
+    ApplyCaptionColor(DialogColorFromQColor(chosen));
+}
+
+void Form1::ApplyCaptionColor(DialogColor c) {
     const CaptionColorTexts texts = CaptionColorFromDialog(c);
-    ui_.txtCaptionColor2->setText(texts.colorNumber);
+    settings_.captionColorNumber = c;
     SetButtonColor(ui_.btnCaptionColor, c);
     for (const QString& complaint : texts.complaints)
         QMessageBox::warning(this, programTitle_, complaint);
-    captionColor_ = texts.captionColor;
-    ui_.txtCaptionColor->setText(texts.captionColor);
+    settings_.captionColor = texts.captionColor;
 }
 
 void Form1::DragWindow() {
@@ -616,8 +639,6 @@ void Form1::DragWindow() {
         window->startSystemMove();
     if (!captureActions_->PreviewHidden())
         captureActions_->FollowMainWindow();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
 }
 
 } // namespace ovshell

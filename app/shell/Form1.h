@@ -1,15 +1,16 @@
 #pragma once
 
-// The main window. It creates the controls, holds the shared state, owns one object per part
-// and runs the start-up, first-activation and shutdown sequences in their order.
+// The main window. It creates the controls, holds the settings they show, owns one object per
+// part and runs the start-up, first-activation and shutdown sequences in their order.
 
 #include "Form1Ui.h"
 #include "OvAPI/Loader.h"
+#include "ServerBinding.h"
 #include "broadcast/Actions.h"
-#include "broadcast/AppState.h"
 #include "broadcast/BroadcastRate.h"
 #include "broadcast/BroadcastState.h"
 #include "broadcast/PictureFiles.h"
+#include "settings/Settings.h"
 
 #include <QString>
 #include <QWidget>
@@ -33,7 +34,6 @@ class HttpTransfer;
 class IdleMonitor;
 class InputActivity;
 class PreviewWindow;
-class ServerBinding;
 class SharingActions;
 class UrlOpener;
 class WebServer;
@@ -41,6 +41,7 @@ class WebServer;
 
 namespace ovshell {
 
+class SettingsBinding;
 class WebPageView;
 
 // The periodic timers of the window, under their own names.
@@ -68,12 +69,14 @@ public:
           std::unique_ptr<ov::DeviceIo> deviceIo, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // What the web server reads.
-    ov::AppState& state() { return state_; }
+    // The settings as the controls show them; saved at shutdown.
+    const ov::Settings& settings() const { return settings_; }
     const ov::BroadcastState& broadcastState() const;
     const ov::CommunityState& communityState() const;
     const ov::PictureFiles& pictureFiles() const { return pictureFiles_; }
-    QString captionColor() const { return captionColor_; }
+    const ov::PageParts& pageParts() const { return pageParts_; }
+    // The colour the caption is drawn in, RRGGBB: the one chosen last, else white.
+    QString captionColor() const;
     const Form1Ui& ui() const { return ui_; }
     const Form1Timers& timers() const { return timers_; }
     QString programTitle() const { return programTitle_; }
@@ -92,6 +95,9 @@ public:
     // The message window of the shell; every part reports problems to the user through it.
     void ShowMsgWindow(const QString& title, const QString& text) override;
 
+    // The caption colour chosen in the colour dialog (0x00BBGGRR), as the dialog's OK applies it.
+    void ApplyCaptionColor(std::int32_t dialogColor);
+
     // The sequences; Activate runs once (the first time the window is shown), Unload once.
     void Activate();
     void Unload();
@@ -102,8 +108,28 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    // The start-up steps, in their order.
     void Load();
     void LayoutSkin();
+    void PrepareWebRoot();
+    void ShowFirstPanels();
+    void WireCaptureControls();
+    void ShowTitleAndVersion();
+    void ShowStopped();
+    void PairToggleButtons();
+    void PreparePictureObject();
+
+    // The first activation's steps, in their order.
+    void RestoreSettings();
+    void RestoreCaptionColor();
+    void RestorePreviewAndQuality();
+    void RestoreBroadcastRate();
+    void ChooseBroadcastDestination();
+    void OpenCommunitySite();
+    void AutoStart();
+
+    void SaveSettings();
+
     void SwitchPanels(QWidget* a, QWidget* b);
     void ShowBroadcastRate(int halfSeconds, const ov::BroadcastRate& rate);
     void ShowQuality(ov::PictureQuality quality);
@@ -124,9 +150,9 @@ private:
 
     QString programFolder_;
     QString programTitle_;
-    ov::AppState state_;
+    ov::Settings settings_;
     const ov::PictureFiles pictureFiles_;
-    QString captionColor_ = QStringLiteral("FFFFFF"); // RRGGBB, of the caption on the pictures
+    ov::PageParts pageParts_;
     Form1Ui ui_{};
 
     Form1Timers timers_{};
@@ -143,6 +169,7 @@ private:
     std::unique_ptr<ov::CaptureActions> captureActions_;
     std::unique_ptr<ov::InputActivity> input_;
     std::unique_ptr<ov::IdleMonitor> idle_;
+    std::unique_ptr<SettingsBinding> settingsBinding_;
     std::unique_ptr<ov::ServerBinding> serverBinding_;
     ov::WebServer* server_ = nullptr;
     std::unique_ptr<ov::UrlOpener> opener_;

@@ -48,13 +48,6 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, QRect geometry) {
     return named(new QLineEdit(parent), name, geometry);
 }
 
-QLineEdit* hiddenSetting(QWidget* parent, const char* name) {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QString::fromLatin1(name));
-    field->hide();
-    return field;
-}
-
 QLineEdit* passwordField(QWidget* parent, const char* name, QRect geometry) {
     QLineEdit* field = lineEdit(parent, name, geometry);
     field->setEchoMode(QLineEdit::Password);
@@ -164,11 +157,6 @@ Form1Ui BuildForm1Ui(QWidget& form) {
     ui.btnSwitchStatusPanel = panelSwitch(
         &form, "btnSwitchStatusPanel",
         QStringLiteral("Switch between the server status and who's watching"), {158, 289, 24, 20});
-
-    ui.txtCaptionColor = hiddenSetting(&form, "txtCaptionColor");
-    ui.txtCaptionColor2 = hiddenSetting(&form, "txtCaptionColor2");
-    ui.txtVidQuality = hiddenSetting(&form, "txtVidQuality");
-    ui.txtPreviewOnOff = hiddenSetting(&form, "txtPreviewOnOff");
 
     ui.pnlOptions = new OptionsWindow(&form);
     ui.pnlMsgWindow = new MessageWindow(&form);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The controls of the main window, each under the object name the rest of the program (and
-// the settings file) knows it by. BuildForm1Ui creates them in one fixed order, which is also
-// the order of their lines in the settings file.
+// The controls of the main window. Each keeps the object name its skin picture and its setting
+// are known by (the settings file's key is "Form1." + that name); members without such a name
+// are named by what they do.
 
 #include "MainSkin.h"
 
@@ -66,12 +66,6 @@ struct Form1Ui {
     // Each pair of panels that share a place has a switch in its heading.
     QPushButton* btnSwitchMainPanel;
     QPushButton* btnSwitchStatusPanel;
-
-    // Settings without a visible control of their own.
-    QLineEdit* txtCaptionColor;
-    QLineEdit* txtCaptionColor2;
-    QLineEdit* txtVidQuality;
-    QLineEdit* txtPreviewOnOff;
 
     // In-window dialogs.
     OptionsWindow* pnlOptions;

@@ -1,8 +1,10 @@
 #include "ServerBinding.h"
 
 #include "broadcast/Actions.h"
-#include "broadcast/AppState.h"
+#include "broadcast/BroadcastState.h"
+#include "broadcast/PictureFiles.h"
 #include "server/WebServer.h"
+#include "settings/SettingsFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,25 +14,25 @@
 
 namespace ov {
 
-ServerBinding::ServerBinding(const ServerWindowControls& controls, const AppState& state,
-                             BroadcastActions& broadcast, std::function<QSize()> pictureSize)
-    : controls_(controls), state_(state), broadcast_(broadcast),
-      pictureSize_(std::move(pictureSize)) {}
+ServerBinding::ServerBinding(const ServerWindowControls& controls, Sources sources,
+                             BroadcastActions& broadcast)
+    : controls_(controls), sources_(std::move(sources)), broadcast_(broadcast) {}
 
 PageSnapshot ServerBinding::Snapshot() const {
-    const ServerWindowControls& c = controls_;
+    const Settings& settings = sources_.settings;
+    const PageParts& parts = sources_.pageParts;
     PageSnapshot s;
-    s.passwords = {c.txtViewPassword->text(), c.txtAdminPassword->text()};
-    s.caption = c.txtVidCaption->text();
-    s.welcomeMessage = c.txtWebCamWelcomeMessage->toPlainText();
-    s.timeLapseFrames = c.txtTimeLapseFrames->text();
-    s.broadcastInterval_ms = state_.BroadcastInterval;
-    s.pictureBaseName = state_.WCImageBaseName;
-    s.appletFrames = state_.AppletFrames;
-    s.sourceOptions = state_.HTTPWebCamList;
-    s.sourceCount = c.cmboSource->count();
-    s.footer = state_.HTMLCopyright;
-    s.pictureSize = pictureSize_();
+    s.passwords = {settings.viewPassword, settings.adminPassword};
+    s.caption = settings.caption;
+    s.welcomeMessage = settings.welcomeMessage;
+    s.timeLapseFrames = SettingNumberText(settings.timeLapseFrames);
+    s.broadcastInterval_ms = sources_.broadcast.interval_ms;
+    s.pictureBaseName = sources_.pictures.baseName;
+    s.appletFrames = parts.appletFrames;
+    s.sourceOptions = parts.sourceOptions;
+    s.sourceCount = parts.sourceCount;
+    s.footer = parts.footer;
+    s.pictureSize = sources_.pictureSize();
     return s;
 }
 
@@ -79,7 +81,7 @@ void ServerBinding::Apply(const RemoteCommands& commands) {
 }
 
 QString ServerBinding::PortText() const {
-    return controls_.txtHTTPServerPort->text();
+    return sources_.settings.httpServerPort;
 }
 
 void ServerBinding::ShowState(const ServerState& server) {

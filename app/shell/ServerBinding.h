@@ -6,8 +6,9 @@
 //
 // Usage by the main window:
 //
-//     binding = std::make_unique<ov::ServerBinding>(ov::ServerWindowControls{...}, state,
-//                                                   broadcastActions, pictureSize);
+//     binding = std::make_unique<ov::ServerBinding>(ov::ServerWindowControls{...},
+//                                                   ov::ServerBinding::Sources{...},
+//                                                   broadcastActions);
 //     server = new ov::WebServer({*binding, ...}, this);
 //     connect(server, &ov::WebServer::StateChanged, ...binding->ShowState...);
 //     connect(server, &ov::WebServer::StatusTextChanged, ...binding->ShowStatus...);
@@ -16,6 +17,7 @@
 // Every pointer and reference must outlive the binding.
 
 #include "server/ServerHost.h"
+#include "settings/Settings.h"
 
 #include <QSize>
 #include <QString>
@@ -31,22 +33,30 @@ class QWidget;
 
 namespace ov {
 
-struct AppState;
 class BroadcastActions;
+struct BroadcastState;
+struct PictureFiles;
 struct ServerState;
+
+// The parts of the served pages that the window makes: the picture block (remade at each
+// broadcast start), the footer, and the capture sources as options with their number.
+struct PageParts {
+    QString appletFrames;
+    QString footer;
+    QString sourceOptions;
+    int sourceCount = 0;
+};
 
 // The controls of the main window that the server's requests read or change, and those that
 // show the server.
 struct ServerWindowControls {
     QLineEdit* txtHTTPServerPort;       // the port to listen on; disabled while serving
     QLineEdit* txtServerURL;            // the address, written at each start
-    QLineEdit* txtViewPassword;         // read; set by the remote control
-    QLineEdit* txtAdminPassword;        // read
-    QLineEdit* txtVidCaption;           // read; set by the remote control
-    QLineEdit* txtTimeLapseFrames;      // read
+    QLineEdit* txtViewPassword;         // set by the remote control
+    QLineEdit* txtVidCaption;           // set by the remote control
     QCheckBox* chkDateTimeStamp;        // set by the remote control
-    QComboBox* cmboSource;              // counted; selected by the remote control
-    QTextEdit* txtWebCamWelcomeMessage; // plain text read; set by the remote control
+    QComboBox* cmboSource;              // selected by the remote control
+    QTextEdit* txtWebCamWelcomeMessage; // set by the remote control, as plain text
     QLabel* lblHTTPServerStatus;        // the status text
     QWidget* btnStartServer;            // shown and enabled while stopped
     QWidget* btnStopServer;             // shown and enabled while serving
@@ -54,8 +64,19 @@ struct ServerWindowControls {
 
 class ServerBinding final : public ServerHost {
 public:
-    ServerBinding(const ServerWindowControls& controls, const AppState& state,
-                  BroadcastActions& broadcast, std::function<QSize()> pictureSize);
+    // What the snapshot is made of; each outlives the binding.
+    struct Sources {
+        const Settings& settings;
+        const BroadcastState& broadcast;
+        const PictureFiles& pictures;
+        const PageParts& pageParts;
+        std::function<QSize()> pictureSize; // of the pictures written
+    };
+
+    // The remote control changes the window's controls (whose edits update the settings) and
+    // runs the broadcast actions.
+    ServerBinding(const ServerWindowControls& controls, Sources sources,
+                  BroadcastActions& broadcast);
 
     PageSnapshot Snapshot() const override;
     void Apply(const RemoteCommands& commands) override;
@@ -66,9 +87,8 @@ public:
 
 private:
     ServerWindowControls controls_;
-    const AppState& state_;
+    Sources sources_;
     BroadcastActions& broadcast_;
-    std::function<QSize()> pictureSize_;
 };
 
 } // namespace ov

@@ -16,13 +16,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -81,13 +82,14 @@ protected:
     QComboBox* cmboSource = new QComboBox(&main);
     QPushButton* btnPreviewOn = new QPushButton(&main);
     QPushButton* btnPreviewOff = new QPushButton(&main);
-    QLineEdit* txtPreviewOnOff = new QLineEdit(&main);
+    std::optional<bool> toldHidden; // what the window last heard: preview hidden or shown
     std::function<int(QDialog&)> runDialog = [](QDialog&) { return int(QDialog::Rejected); };
     ov::CaptureActions actions{capture,
                                preview,
                                broadcast,
                                broadcast.state,
-                               {cmboSource, btnPreviewOn, btnPreviewOff, txtPreviewOnOff},
+                               {cmboSource, btnPreviewOn, btnPreviewOff,
+                                [this](bool hidden) { toldHidden = hidden; }},
                                &main,
                                [this](QDialog& dialog) { return runDialog(dialog); }};
 };
@@ -121,7 +123,7 @@ TEST_F(CaptureWindow, PreviewOffParksAndOnComesBack) {
     QTemporaryDir dir;
     actions.HidePreview();
     EXPECT_TRUE(actions.PreviewHidden());
-    EXPECT_EQ(txtPreviewOnOff->text(), "True");
+    EXPECT_EQ(toldHidden, true);
     EXPECT_FALSE(btnPreviewOn->isVisible());
     EXPECT_TRUE(btnPreviewOff->isVisible());
     EXPECT_FALSE(preview.IsPreviewing());
@@ -139,7 +141,7 @@ TEST_F(CaptureWindow, PreviewOffParksAndOnComesBack) {
     main.move(40, 30);
     actions.ShowPreview();
     EXPECT_FALSE(actions.PreviewHidden());
-    EXPECT_EQ(txtPreviewOnOff->text(), "False");
+    EXPECT_EQ(toldHidden, false);
     EXPECT_TRUE(btnPreviewOn->isVisible());
     EXPECT_FALSE(btnPreviewOff->isVisible());
     EXPECT_TRUE(preview.IsPreviewing());

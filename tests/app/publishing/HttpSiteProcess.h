@@ -90,18 +90,28 @@ public:
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                file.write(html.toUtf8()) == html.toUtf8().size();
     }
-    const QList<SiteRequest>& Requests() const { return requests_; }
+    // The site records a request before it answers it, so every request whose answer has come
+    // is here: what the site wrote is read first, whether or not the event loop has run since.
+    const QList<SiteRequest>& Requests() const {
+        ReadEvents();
+        return requests_;
+    }
     // The targets of the requests the client closed before they were answered.
-    const QStringList& Closed() const { return closed_; }
+    const QStringList& Closed() const {
+        ReadEvents();
+        return closed_;
+    }
     QStringList Targets() const {
         QStringList targets;
-        for (const SiteRequest& r : requests_)
+        for (const SiteRequest& r : Requests())
             targets << r.target;
         return targets;
     }
 
 private:
-    void ReadEvents() {
+    void ReadEvents() const {
+        if (process_)
+            process_->waitForReadyRead(0);
         while (process_->canReadLine()) {
             const QJsonObject event = QJsonDocument::fromJson(process_->readLine()).object();
             if (event.isEmpty())
@@ -125,8 +135,8 @@ private:
     QString folder_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
-    QList<SiteRequest> requests_;
-    QStringList closed_;
+    mutable QList<SiteRequest> requests_;
+    mutable QStringList closed_;
 };
 
 } // namespace ovtest

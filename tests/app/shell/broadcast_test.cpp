@@ -190,13 +190,13 @@ TEST_F(Broadcast, QualityButtonsSwitchThePictureQuality) {
     form.ui().lowQualityButton->click();
     EXPECT_EQ(quality(), 25);
     EXPECT_EQ(form.broadcastState().quality, ov::PictureQuality::Low);
-    EXPECT_EQ(form.ui().txtVidQuality->text(), QStringLiteral("Hi"));
+    EXPECT_EQ(form.settings().quality, ov::QualityChoice::Low);
     EXPECT_FALSE(form.ui().lowQualityButton->isVisibleTo(&form));
     EXPECT_TRUE(form.ui().highQualityButton->isVisibleTo(&form));
     form.ui().highQualityButton->click();
     EXPECT_EQ(quality(), 85);
     EXPECT_EQ(form.broadcastState().quality, ov::PictureQuality::High);
-    EXPECT_EQ(form.ui().txtVidQuality->text(), QStringLiteral("Low"));
+    EXPECT_EQ(form.settings().quality, ov::QualityChoice::High);
 }
 
 TEST_F(Broadcast, TimeLapseTextIsCorrectedWhenLeft) {
@@ -252,7 +252,7 @@ TEST_F(Broadcast, TheWebServerSteersTheBroadcastOfTheWindow) {
     const QByteArray page = Fetch(base + QStringLiteral("index.htm?WCBC=start&WCQ=l&TS=on"));
     EXPECT_TRUE(page.contains("<html")) << page.left(200).constData();
     EXPECT_TRUE(form.broadcastState().broadcasting());
-    EXPECT_EQ(ui.txtVidQuality->text(), QStringLiteral("Hi"));
+    EXPECT_EQ(form.settings().quality, ov::QualityChoice::Low);
     EXPECT_TRUE(ui.pnlOptions->controls().chkDateTimeStamp->isChecked());
 
     const QByteArray jpeg = Fetch(base + QStringLiteral("DedAzaZerImage1.jpg"));

@@ -8,22 +8,20 @@ namespace {
 
 using ovshell::CaptionColorFromDialog;
 
-TEST(CaptionColor, DialogValueToTheTwoTexts) {
+TEST(CaptionColor, DialogValueToTheColourString) {
     const struct {
         ovshell::DialogColor c;
-        const char* number;
         const char* rrggbb;
     } cases[] = {
-        {255, "255", "FF0000"},                        // pure red sits in the low byte
-        {10 | 11 << 8 | 12 << 16, "789258", "0A0B0C"}, // each component zero-padded
-        {0, "0", "000000"},                            // a cancelled dialog: black
-        {0xFFFFFF, "16777215", "FFFFFF"},              // white
-        {0xFF0000, "16711680", "0000FF"},              // pure blue sits in the high byte
-        {0x00FF00, "65280", "00FF00"},
+        {255, "FF0000"},                     // pure red sits in the low byte
+        {10 | 11 << 8 | 12 << 16, "0A0B0C"}, // each component zero-padded
+        {0, "000000"},                       // a cancelled dialog: black
+        {0xFFFFFF, "FFFFFF"},                // white
+        {0xFF0000, "0000FF"},                // pure blue sits in the high byte
+        {0x00FF00, "00FF00"},
     };
     for (const auto& c : cases) {
         const auto t = CaptionColorFromDialog(c.c);
-        EXPECT_EQ(t.colorNumber, c.number) << c.c;
         EXPECT_EQ(t.captionColor, c.rrggbb) << c.c;
         EXPECT_TRUE(t.complaints.isEmpty()) << c.c;
     }
@@ -31,7 +29,6 @@ TEST(CaptionColor, DialogValueToTheTwoTexts) {
 
 TEST(CaptionColor, BlueBeyondOneByteIsComplainedAboutAndKept) {
     const auto t = CaptionColorFromDialog(0x01000000 | 0x0A0B0C);
-    EXPECT_EQ(t.colorNumber, "17435404");
     EXPECT_EQ(t.captionColor, "0C0B10A");
     ASSERT_EQ(t.complaints.size(), 1);
     EXPECT_EQ(t.complaints[0],

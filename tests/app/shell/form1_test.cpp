@@ -5,7 +5,6 @@
 #include "CommunityOnLoopback.h"
 #include "FakeDevices.h"
 
-#include "ConfigINI.h"
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
 #include "server/WebServer.h"
@@ -60,7 +59,6 @@ TEST_F(Form1Test, FirstStartWithoutSettingsHasTheDefaults) {
     Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     const auto& ui = form.ui();
-    const auto& state = form.state();
 
     EXPECT_EQ(form.size(), QSize(600, 430));
     EXPECT_EQ(ui.skin.BarCaption->text(), QStringLiteral("Orvanta WebCam  v1.2.53"));
@@ -71,8 +69,8 @@ TEST_F(Form1Test, FirstStartWithoutSettingsHasTheDefaults) {
     // One picture a second, not broadcasting.
     EXPECT_EQ(ui.scrBroadcastRate->value(), 2);
     EXPECT_EQ(ui.txtBroadcastRate->text(), QStringLiteral("1"));
-    EXPECT_DOUBLE_EQ(state.BroadcastInterval, 1000);
     EXPECT_DOUBLE_EQ(form.broadcastState().interval_ms, 1000);
+    EXPECT_EQ(form.settings().broadcastRate_s, 1.0);
     EXPECT_EQ(form.timers().frameTimer->interval(), 1000);
     EXPECT_FALSE(form.timers().frameTimer->isActive());
     EXPECT_EQ(form.broadcastState().mode, ov::BroadcastMode::Stopped);
@@ -93,9 +91,8 @@ TEST_F(Form1Test, FirstStartWithoutSettingsHasTheDefaults) {
     EXPECT_EQ(form.pictureFiles().folder, dir.path() + QStringLiteral("/WebRoot/"));
     EXPECT_EQ(form.pictureFiles().bitmapName, QStringLiteral("DedAzaZerImage1.bmp"));
     EXPECT_EQ(form.pictureFiles().baseName, QStringLiteral("DedAzaZerImage"));
-    EXPECT_EQ(state.WCImageBaseName, QStringLiteral("DedAzaZerImage"));
     EXPECT_FALSE(form.communityState().host.isEmpty());
-    EXPECT_TRUE(state.HTMLCopyright.contains(QStringLiteral("<a href=")));
+    EXPECT_TRUE(form.pageParts().footer.contains(QStringLiteral("<a href=")));
 }
 
 TEST_F(Form1Test, TimersHaveTheirIntervalsAndStartStates) {
@@ -146,7 +143,6 @@ TEST_P(ActivationRate, StoredRateSetsTheSliderToTwiceItsRoundedValue) {
     form.Activate();
     EXPECT_EQ(form.ui().scrBroadcastRate->value(), GetParam().slider);
     EXPECT_EQ(form.ui().txtBroadcastRate->text(), QString::fromLatin1(GetParam().text));
-    EXPECT_DOUBLE_EQ(form.state().BroadcastInterval, GetParam().interval_ms);
     EXPECT_DOUBLE_EQ(form.broadcastState().interval_ms, GetParam().interval_ms);
     EXPECT_EQ(form.timers().frameTimer->interval(), static_cast<int>(GetParam().interval_ms));
 }
@@ -156,15 +152,15 @@ INSTANTIATE_TEST_SUITE_P(Table, ActivationRate,
                                            RateCase{"0.5", 0, "0.05", 50},
                                            RateCase{"3", 6, "3", 3000},
                                            RateCase{"60", 120, "60", 60000},
-                                           // no number: the start-up rate stays
-                                           RateCase{"fast", 2, "fast", 1000}));
+                                           // no number: the start-up rate stays, and shows
+                                           RateCase{"fast", 2, "1", 1000}));
 
 TEST_F(Form1Test, ActivationAppliesTheStoredColoursAndTimeLapse) {
     WriteSettings("Form1.txtTimeLapseFrames=\r\n"
-                             "Form1.txtCaptionColor=0A0B0C\r\n"
-                             "Form1.txtCaptionColor2=789002\r\n"
-                             "Form1.txtServerURL=http://old/\r\n"
-                             "Form1.cmboBroadcastTo=1\r\n");
+                  "Form1.txtCaptionColor=0A0B0C\r\n"
+                  "Form1.txtCaptionColor2=789002\r\n"
+                  "Form1.txtServerURL=http://old/\r\n"
+                  "Form1.cmboBroadcastTo=1\r\n");
     Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     EXPECT_EQ(form.ui().txtTimeLapseFrames->text(), QStringLiteral("1"));
@@ -192,8 +188,7 @@ TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
         options.chkAutoStartHTTPServer->setChecked(true);
         options.txtHTTPServerPort->setText(QStringLiteral("8080"));
         options.txtRemoteFTPHost->setText(QStringLiteral("ftp.example"));
-        ui.txtCaptionColor->setText(QStringLiteral("FF0000"));
-        ui.txtCaptionColor2->setText(QStringLiteral("255"));
+        form.ApplyCaptionColor(255); // red, as the colour dialog gives it
         ui.pnlMsgWindow->ShowMsgWindow(QStringLiteral("Title"), QStringLiteral("not kept"));
         form.Unload();
     }
