@@ -4,11 +4,10 @@
 
 #include "publishing/FtpPush.h"
 
+#include "EventLoop.h"
 #include "broadcast/PictureFiles.h"
 #include "net/AsyncSocket.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -26,18 +25,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using ov::FtpPush;
+using ovtest::WaitUntil;
 
 constexpr auto kTestStepLimit = 2s;
 const QString kUser = QStringLiteral("webcam");
 const QString kPassword = QStringLiteral("s3cret pass");
-
-// Lets the event loop run until the condition holds or a generous bound has passed.
-template <class Condition> bool PumpUntil(Condition condition) {
-    const QDeadlineTimer bound(20s);
-    while (!condition() && !bound.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return condition();
-}
 
 // pyftpdlib serving one folder to one user.
 class FtpServer {
@@ -146,7 +138,7 @@ protected:
     std::optional<bool> Upload() {
         result_.reset();
         push_->StartUpload();
-        PumpUntil([this] { return result_.has_value(); });
+        WaitUntil([this] { return result_.has_value(); });
         return result_;
     }
 
@@ -349,7 +341,7 @@ TEST_F(FtpPushTest, PressDuringAnUploadDoesNothing) {
     ASSERT_TRUE(push_->Busy());
     push_->StartUpload();
     EXPECT_TRUE(push_->Busy());
-    ASSERT_TRUE(PumpUntil([this] { return result_.has_value(); }));
+    ASSERT_TRUE(WaitUntil([this] { return result_.has_value(); }));
     EXPECT_EQ(result_, std::optional<bool>(true));
 }
 

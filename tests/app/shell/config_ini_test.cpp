@@ -1,7 +1,8 @@
 #include "ConfigINI.h"
 
-#include "settings/RtfText.h"
 #include "FileSizeLimit.h"
+#include "TestFiles.h"
+#include "settings/RtfText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +31,8 @@ using ovshell::RichTextFilePath;
 using ovshell::SaveFormSettings;
 using ovshell::SettingsFilePath;
 using ovshell::SettingsFiles;
+using ovtest::ReadAll;
+using ovtest::WriteAll;
 
 const QString kWelcomeAtStartUp = QStringLiteral("start-up welcome");
 
@@ -127,17 +130,6 @@ struct TestForm {
 
     QList<QWidget*> Forms() const { return {form.get()}; }
 };
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
 
 class ConfigIni : public ::testing::Test {
 protected:

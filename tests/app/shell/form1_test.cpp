@@ -8,6 +8,7 @@
 #include "ConfigINI.h"
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
+#include "TestFiles.h"
 #include "server/WebServer.h"
 
 #include <QCheckBox>
@@ -28,21 +29,12 @@
 namespace {
 
 using ovshell::Form1;
+using ovtest::ReadAll;
+using ovtest::WriteAll;
 
 // A machine without cameras: the test pattern is the one source.
 std::unique_ptr<ov::DeviceIo> NoCameras() {
     return std::make_unique<FakeDevices>();
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 class Form1Test : public ::testing::Test {

@@ -3,7 +3,7 @@
 // Helpers shared by the layer object tests: a plain graphic, variant text, error records and
 // a fixture that checks that every object a test made is gone at its end.
 
-#include "../support/ComTestSupport.h"
+#include "ComObjectTest.h"
 #include "core/ErrorInfo.h"
 #include "core/Module.h"
 
