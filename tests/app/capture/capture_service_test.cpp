@@ -1,9 +1,9 @@
 // The capture service over replayed cameras: listing, connecting, grabbing, errors, unplugging.
 #include "capture/CaptureService.h"
 
-#include "EventPump.h"
+#include "EventLoop.h"
 #include "FakeDevices.h"
-#include "FakeWindow.h"
+#include "WindowStandIns.h"
 #include "capture/V4l2Camera.h"
 
 #include <linux/videodev2.h>
@@ -19,6 +19,8 @@
 namespace {
 
 using ov::CaptureService;
+using ovtest::RunPendingEvents;
+using ovtest::WaitUntil;
 
 const QString kPattern = QStringLiteral("/fake/video%1");
 QString Node(int n) {
@@ -41,7 +43,7 @@ protected:
     void Deliver(const QString& node, int frames) {
         for (int i = 0; i < frames; ++i) {
             ASSERT_TRUE(devices.DeliverFrame(node)) << "no buffer queued for frame " << i;
-            ASSERT_TRUE(PumpUntil([&] { return devices.Waiting(node) == 0; }));
+            ASSERT_TRUE(WaitUntil([&] { return devices.Waiting(node) == 0; }));
         }
     }
 
@@ -238,7 +240,7 @@ TEST_F(CaptureServiceTest, MissingOrBusyCameraReports418Once) {
 
         CaptureWarnings warnings;
         EXPECT_FALSE(capture.Connect(0));
-        PumpEvents();
+        RunPendingEvents();
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].number, ov::kCaptureErrorUnavailable);
         EXPECT_TRUE(reports[0].text.startsWith(Node(0))) << reports[0].text.toStdString();
@@ -285,8 +287,8 @@ TEST_F(CaptureServiceTest, UnplugWhileGrabbingReportsOnceAndReconnectResumes) {
     ASSERT_FALSE(GrabBytes().isEmpty());
 
     devices.Unplug(Node(0));
-    ASSERT_TRUE(PumpUntil([&] { return !errors.empty(); }));
-    PumpEvents(20); // a hung-up device must not keep waking the loop or reporting
+    ASSERT_TRUE(WaitUntil([&] { return !errors.empty(); }));
+    RunPendingEvents(); // a hung-up device must not keep waking the loop or reporting
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].number, ov::kCaptureErrorUnavailable);
     EXPECT_FALSE(service.IsConnected());

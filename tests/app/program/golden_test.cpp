@@ -5,6 +5,8 @@
 // browser sees changed with it.
 //
 // OV_RECORD_GOLDEN=1 writes the records anew instead of comparing.
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,23 +22,15 @@
 
 namespace {
 
+using ovtest::ReadAll;
+using ovtest::WriteAll;
+
 const QString kGoldenDir = QStringLiteral(OV_TEST_DATA_DIR "/golden");
 const QString kSettingsName = QStringLiteral("Orvanta WebCam.ini");
 const QString kWelcomeName = QStringLiteral("Orvanta WebCam_txtWebCamWelcomeMessage.ini");
 
 bool Recording() {
     return qEnvironmentVariableIntValue("OV_RECORD_GOLDEN") == 1;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(content);
 }
 
 // Compares with the record, or writes it when recording.

@@ -3,6 +3,7 @@
 
 #include "publishing/CommunityPages.h"
 
+#include "EventLoop.h"
 #include "HttpSiteProcess.h"
 #include "WebPageView.h"
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-using ovtest::PumpUntil;
+using ovtest::WaitUntil;
 
 constexpr ov::ProgramVersion kVersion{1, 2, 53};
 
@@ -31,7 +32,7 @@ QVariant RunScript(QWebEngineView& view, const QString& script) {
         result = value;
         done = true;
     });
-    EXPECT_TRUE(PumpUntil([&] { return done; })) << script.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return done; })) << script.toStdString();
     return result;
 }
 
@@ -68,12 +69,12 @@ protected:
         bool finished = false;
         QObject::connect(browser1_, &QWebEngineView::loadFinished, [&] { finished = true; });
         pages_->OpenCommunityLogin();
-        ASSERT_TRUE(PumpUntil([&] { return finished; }));
+        ASSERT_TRUE(WaitUntil([&] { return finished; }));
         RunScript(*browser1_, QStringLiteral("0"));
     }
 
     bool WaitForTarget(const QString& target) {
-        return PumpUntil([&] { return site_->Targets().contains(target); });
+        return WaitUntil([&] { return site_->Targets().contains(target); });
     }
 
     QString PageText(QWebEngineView& view) {
@@ -120,7 +121,7 @@ TEST_F(CommunityPagesTest, AFolderOnTheLogInPageSignsTheUserIn) {
               QStringLiteral("FILE1"));
     // The plain watchers page follows, and shows once it has loaded.
     ASSERT_TRUE(WaitForTarget(QStringLiteral("/WebCamWhosWatching.asp")));
-    EXPECT_TRUE(PumpUntil([&] { return !browser2_->isHidden(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !browser2_->isHidden(); }));
 }
 
 TEST_F(CommunityPagesTest, LogInPagesWithoutAUsableFolder) {
@@ -162,7 +163,7 @@ TEST_F(CommunityPagesTest, ThePageIsNotReadOnceResultsAreNoLongerChecked) {
     pages_->OpenCommunityLogin();
     // A broadcast started before the page finished loading.
     pages_->StopCheckingAnswers();
-    ASSERT_TRUE(PumpUntil([&] { return finished; }));
+    ASSERT_TRUE(WaitUntil([&] { return finished; }));
     RunScript(*browser1_, QStringLiteral("0"));
 
     EXPECT_TRUE(pages_->state().vendorFolder.isEmpty());
@@ -180,8 +181,8 @@ TEST_F(CommunityPagesTest, TheWatchersRefreshAsksForTheChosenRoom) {
     pages_->RefreshWatchers();
     EXPECT_EQ(pages_->state().room, 0);
     ASSERT_TRUE(WaitForTarget(QStringLiteral("/WebCamWhosWatching.asp?WCR=0")));
-    EXPECT_TRUE(PumpUntil([&] { return !browser2_->isHidden(); }));
-    EXPECT_TRUE(PumpUntil([&] { return PageText(*browser2_).contains(QStringLiteral("nobody")); }));
+    EXPECT_TRUE(WaitUntil([&] { return !browser2_->isHidden(); }));
+    EXPECT_TRUE(WaitUntil([&] { return PageText(*browser2_).contains(QStringLiteral("nobody")); }));
 }
 
 TEST_F(CommunityPagesTest, AnUnreachableSiteShowsWhereToSetTheHost) {
@@ -196,7 +197,7 @@ TEST_F(CommunityPagesTest, AnUnreachableSiteShowsWhereToSetTheHost) {
         pages_->OpenCommunityLogin();
         pages_->OpenWatchers();
         for (QWebEngineView* view : {browser1_, browser2_}) {
-            EXPECT_TRUE(PumpUntil([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 const QString text = PageText(*view);
                 return text.contains(QStringLiteral("cannot be reached")) &&
                        text.contains(host) &&

@@ -8,6 +8,7 @@
 #include "net/HttpTransfer.h"
 #include "publishing/CommunityPages.h"
 
+#include "EventLoop.h"
 #include "HttpSiteProcess.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 using ov::HttpTransfer;
 using ov::TransferError;
-using ovtest::PumpUntil;
+using ovtest::WaitUntil;
 
 // The site's pages are not shown here: the upload needs only what they know of the site.
 struct NoPage : ov::PageView {
@@ -87,7 +88,7 @@ protected:
         const qsizetype before = states_.size();
         upload_->UploadToCommunity();
         EXPECT_TRUE(transfer_->StillExecuting());
-        if (!PumpUntil([&] { return states_.size() > before; }))
+        if (!WaitUntil([&] { return states_.size() > before; }))
             return std::nullopt;
         return states_.last();
     }
@@ -148,12 +149,12 @@ TEST_F(CommunityUploadTest, PictureArrivesByteForByteWithTheRoomOfTheList) {
 TEST_F(CommunityUploadTest, NoSecondUploadWhileOneIsInFlight) {
     SignIn(QStringLiteral("hold-a"));
     upload_->UploadToCommunity();
-    ASSERT_TRUE(PumpUntil([&] { return site_.Requests().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return site_.Requests().size() == 1; }));
     ASSERT_TRUE(transfer_->StillExecuting());
     upload_->UploadToCommunity();
     upload_->UploadToCommunity();
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-a")));
-    ASSERT_TRUE(PumpUntil([&] { return !states_.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !states_.isEmpty(); }));
     EXPECT_EQ(states_.last(), TransferError::None);
 
     // A queued second upload would reach the site before this one.
@@ -216,7 +217,7 @@ TEST_F(CommunityUploadTest, SilentSiteEndsInAnErrorAfterTheTimeLimit) {
     SignIn(QStringLiteral("silent-a"));
     EXPECT_EQ(UploadAndWait(), TransferError::TimedOut);
     EXPECT_FALSE(transfer_->StillExecuting());
-    EXPECT_TRUE(PumpUntil([&] { return site_.Closed().size() == 1; }))
+    EXPECT_TRUE(WaitUntil([&] { return site_.Closed().size() == 1; }))
         << "the connection is given up";
 
     SignIn(QStringLiteral("after"));
@@ -227,10 +228,10 @@ TEST_F(CommunityUploadTest, SilentSiteEndsInAnErrorAfterTheTimeLimit) {
 TEST_F(CommunityUploadTest, CancelInFlightFreesTheTransferSilently) {
     SignIn(QStringLiteral("hold-c"));
     upload_->UploadToCommunity();
-    ASSERT_TRUE(PumpUntil([&] { return site_.Requests().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return site_.Requests().size() == 1; }));
     transfer_->Cancel();
     EXPECT_FALSE(transfer_->StillExecuting());
-    ASSERT_TRUE(PumpUntil([&] { return site_.Closed().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return site_.Closed().size() == 1; }));
     // Released now, a repeated request would be answered and reach the site first.
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-c")));
 

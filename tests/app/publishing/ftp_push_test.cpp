@@ -4,11 +4,11 @@
 
 #include "publishing/FtpPush.h"
 
+#include "EventLoop.h"
+#include "TestFiles.h"
 #include "broadcast/PictureFiles.h"
 #include "net/AsyncSocket.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -21,23 +21,18 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
 using namespace std::chrono_literals;
 using ov::FtpPush;
+using ovtest::WaitUntil;
+using ovtest::WriteAll;
 
 constexpr auto kTestStepLimit = 2s;
 const QString kUser = QStringLiteral("webcam");
 const QString kPassword = QStringLiteral("s3cret pass");
-
-// Lets the event loop run until the condition holds or a generous bound has passed.
-template <class Condition> bool PumpUntil(Condition condition) {
-    const QDeadlineTimer bound(20s);
-    while (!condition() && !bound.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return condition();
-}
 
 // pyftpdlib serving one folder to one user.
 class FtpServer {
@@ -136,9 +131,7 @@ protected:
         QByteArray bytes(size, Qt::Uninitialized);
         for (char& b : bytes)
             b = static_cast<char>(QRandomGenerator::global()->bounded(256));
-        QFile file(picturePath_);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        WriteAll(picturePath_, bytes);
         return bytes;
     }
 
@@ -146,7 +139,7 @@ protected:
     std::optional<bool> Upload() {
         result_.reset();
         push_->StartUpload();
-        PumpUntil([this] { return result_.has_value(); });
+        WaitUntil([this] { return result_.has_value(); });
         return result_;
     }
 
@@ -262,37 +255,43 @@ TEST_F(FtpPushTest, PictureIsReadFromItsRealPath) {
     ExpectUploadSucceeds(server);
 }
 
-TEST_F(FtpPushTest, WrongPasswordEndsCleanly) {
+// The server refuses the login or the store: the upload ends cleanly with the server's reply,
+// nothing is stored, and once the setting is right again the next upload succeeds.
+struct Refusal {
+    const char* name;
+    QString ov::FtpTarget::*setting; // the setting that is wrong
+    const char* wrongValue;
+    const char* fileName;
+    const char* status; // how the status text starts
+};
+
+class FtpRefusal : public FtpPushTest, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(FtpRefusal, EndsCleanly) {
+    const Refusal& refusal = GetParam();
     FtpServer server(serverDir_.path());
     ASSERT_NE(server.Start(), 0);
     SetPort(server.Port());
-    target_.password = ("wrong");
-    target_.fileName = ("refused");
+    const QString rightValue = target_.*refusal.setting;
+    target_.*refusal.setting = QString::fromLatin1(refusal.wrongValue);
+    target_.fileName = QString::fromLatin1(refusal.fileName);
     WritePicture(3000);
     ASSERT_EQ(Upload(), std::optional<bool>(false));
-    EXPECT_TRUE(label_.startsWith("FTP upload failed: 530")) << label_.toStdString();
+    EXPECT_TRUE(label_.startsWith(QLatin1String(refusal.status))) << label_.toStdString();
     ExpectIdle();
-    EXPECT_EQ(Stored("refused.jpg"), "<missing>");
+    EXPECT_EQ(Stored(target_.fileName + ".jpg"), "<missing>");
 
-    target_.password = (kPassword);
+    target_.*refusal.setting = rightValue;
     ExpectUploadSucceeds(server);
 }
 
-TEST_F(FtpPushTest, RefusedStoreEndsCleanly) {
-    FtpServer server(serverDir_.path());
-    ASSERT_NE(server.Start(), 0);
-    SetPort(server.Port());
-    target_.login = ("reader");
-    target_.fileName = ("readonly");
-    WritePicture(3000);
-    ASSERT_EQ(Upload(), std::optional<bool>(false));
-    EXPECT_TRUE(label_.startsWith("FTP upload failed: 550")) << label_.toStdString();
-    ExpectIdle();
-    EXPECT_EQ(Stored("readonly.jpg"), "<missing>");
-
-    target_.login = (kUser);
-    ExpectUploadSucceeds(server);
-}
+INSTANTIATE_TEST_SUITE_P(
+    FtpPushTest, FtpRefusal,
+    testing::Values(Refusal{"WrongPassword", &ov::FtpTarget::password, "wrong", "refused",
+                            "FTP upload failed: 530"},
+                    Refusal{"RefusedStore", &ov::FtpTarget::login, "reader", "readonly",
+                            "FTP upload failed: 550"}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(FtpPushTest, ServerThatNeverConnectsBackEndsAtTheStepLimit) {
     SilentDataServer silent;
@@ -349,7 +348,7 @@ TEST_F(FtpPushTest, PressDuringAnUploadDoesNothing) {
     ASSERT_TRUE(push_->Busy());
     push_->StartUpload();
     EXPECT_TRUE(push_->Busy());
-    ASSERT_TRUE(PumpUntil([this] { return result_.has_value(); }));
+    ASSERT_TRUE(WaitUntil([this] { return result_.has_value(); }));
     EXPECT_EQ(result_, std::optional<bool>(true));
 }
 

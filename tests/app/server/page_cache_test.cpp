@@ -6,7 +6,8 @@
 #include "server/PageTemplates.h"
 #include "server/RequestHandler.h"
 
-#include "server_harness.h"
+#include "ServerHarness.h"
+#include "TestFiles.h"
 
 #include <QFile>
 
@@ -17,7 +18,7 @@
 namespace {
 
 using ovtest::BodyOf;
-using ovtest::WriteFile;
+using ovtest::WriteAll;
 
 // A page with every placeholder.
 const QByteArray kPage = "#broadcastrate#|#WCSpeed#|#WCImageBaseName#|#VidCap#|#VP#|#WebCamList#|"
@@ -40,7 +41,7 @@ protected:
 
 TEST_F(PageCacheTest, EveryChangeIsSeenByTheNextRequest) {
     const QString file = h.WebRootFile("t.htm");
-    ASSERT_TRUE(WriteFile(file, kPage));
+    ASSERT_TRUE(WriteAll(file, kPage));
     const QByteArray request = "GET /t.htm HTTP/1.0\r\n\r\n";
     ov::RequestHandler kept = Handler();
 
@@ -61,10 +62,10 @@ TEST_F(PageCacheTest, EveryChangeIsSeenByTheNextRequest) {
         {"footer", [&] { values.footer = "<p>new</p>"; }},
         {"local address", [&] { localAddress = "10.0.0.7"; }},
         // Rewritten at once, in place and to the same length: no time stamp or size tells.
-        {"file text", [&] { ASSERT_TRUE(WriteFile(file, QByteArray(kPage).replace('|', ';'))); }},
+        {"file text", [&] { ASSERT_TRUE(WriteAll(file, QByteArray(kPage).replace('|', ';'))); }},
         {"file replaced",
          [&] {
-             ASSERT_TRUE(WriteFile(file + ".new", "<p>$ip</p>"));
+             ASSERT_TRUE(WriteAll(file + ".new", "<p>$ip</p>"));
              ASSERT_TRUE(QFile::remove(file));
              ASSERT_TRUE(QFile::rename(file + ".new", file));
          }},
@@ -86,8 +87,8 @@ TEST_F(PageCacheTest, EveryChangeIsSeenByTheNextRequest) {
 }
 
 TEST_F(PageCacheTest, PagesAreKeptApartAndPerRequestHeadersStayPerRequest) {
-    ASSERT_TRUE(WriteFile(h.WebRootFile("a.htm"), "<p>A #VidCap#</p>"));
-    ASSERT_TRUE(WriteFile(h.WebRootFile("b.htm"), "<p>B #VidCap#</p>"));
+    ASSERT_TRUE(WriteAll(h.WebRootFile("a.htm"), "<p>A #VidCap#</p>"));
+    ASSERT_TRUE(WriteAll(h.WebRootFile("b.htm"), "<p>B #VidCap#</p>"));
     ov::RequestHandler handler = Handler();
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(BodyOf(Get(handler, "GET /a.htm HTTP/1.0\r\n\r\n")), "<p>A </p>");

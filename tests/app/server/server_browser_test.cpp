@@ -2,7 +2,9 @@
 // shows the live picture, which the page reloads by itself; with a viewer password set it first
 // shows the log-in page.
 
-#include "server_harness.h"
+#include "EventLoop.h"
+#include "ServerHarness.h"
+#include "TestFiles.h"
 
 #include <QColor>
 #include <QImage>
@@ -13,7 +15,7 @@
 
 namespace {
 
-using ovtest::WaitFor;
+using ovtest::WaitUntil;
 
 constexpr int kChromiumLimit_ms = 60000;
 
@@ -77,7 +79,7 @@ protected:
         const QString file = h.dir.filePath(name + ".png");
         QProcess browser;
         browser.start(chromium, Arguments(name, {"--screenshot=" + file, url}));
-        const bool ended = WaitFor(
+        const bool ended = WaitUntil(
             [&] {
                 if (whileRunning)
                     whileRunning();
@@ -134,7 +136,7 @@ TEST_F(ServerBrowserTest, AViewerPasswordAsksFirstThenShowsThePicture) {
     // The form posted as a browser posts it; the answer's cookie then opens the pictures.
     const QString form = h.dir.filePath("post.html");
     ASSERT_TRUE(
-        ovtest::WriteFile(form, "<!DOCTYPE html><html><body><form method=\"post\" action=\"" +
+        ovtest::WriteAll(form, "<!DOCTYPE html><html><body><form method=\"post\" action=\"" +
                                     h.Url("index.htm").toUtf8() +
                                     "\"><input name=\"VP\" value=\"open sesame\"></form>"
                                     "<script>document.forms[0].submit();</script></body></html>"));

@@ -1,8 +1,9 @@
 // The server against real clients on 127.0.0.1: curl for the exact bytes and the cookie
 // sequences, raw sockets where the timing of the bytes matters.
 
-#include "server_harness.h"
+#include "ServerHarness.h"
 
+#include "TestFiles.h"
 #include "server/AccessRules.h"
 
 #include <QDir>
@@ -16,8 +17,8 @@ namespace {
 using ovtest::BodyOf;
 using ovtest::HeaderOf;
 using ovtest::RawExchange;
-using ovtest::ReadFile;
-using ovtest::WriteFile;
+using ovtest::ReadAll;
+using ovtest::WriteAll;
 
 const QByteArray kPageHeader = "HTTP/1.0 200 OK\r\n"
                                "Content-Length: %1\r\n"
@@ -40,7 +41,7 @@ const QByteArray kPicture = Bytes("\xFF\xD8\xFF\xE0 $ip </body> #VidCap# \x00\x0
 class ServerHttpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(WriteFile(h.WebRootFile("DedAzaZerImage1.jpg"), kPicture));
+        ASSERT_TRUE(WriteAll(h.WebRootFile("DedAzaZerImage1.jpg"), kPicture));
         ASSERT_TRUE(h.Start()) << h.messages.texts.join(" ").toStdString();
     }
     QByteArray Get(const QString& path, const QStringList& more = {}) {
@@ -50,7 +51,7 @@ protected:
         return h.Curl(QStringList{"-i", "--data-binary", QString::fromLatin1(body)} + more +
                       QStringList{h.Url(path)});
     }
-    QByteArray ServedPage(const QString& name) { return ReadFile(h.WebRootFile(name)); }
+    QByteArray ServedPage(const QString& name) { return ReadAll(h.WebRootFile(name)); }
 
     ovtest::ServerHarness h;
 };
@@ -58,7 +59,7 @@ protected:
 TEST_F(ServerHttpTest, PagesArePictureAndAppletFilesAreSentByteForByte) {
     h.host.values.broadcastInterval_ms = 1500;
     h.host.values.caption = "Cap & Co";
-    ASSERT_TRUE(WriteFile(h.WebRootFile("t.htm"),
+    ASSERT_TRUE(WriteAll(h.WebRootFile("t.htm"),
                           "<p>#broadcastrate#|#WCSpeed#|#VidCap#|#ImageWidth#x#ImageHeight#|$ip|"
                           "#vidcap#</p></body>"));
     const QByteArray page = "<p>1500|1.5|Cap &amp; Co|320x240|127.0.0.1|#vidcap#</p>"
@@ -68,7 +69,7 @@ TEST_F(ServerHttpTest, PagesArePictureAndAppletFilesAreSentByteForByte) {
     EXPECT_EQ(Get("DedAzaZerImage1.jpg"), Header(kPicture.size(), "image/jpeg") + kPicture);
 
     const QByteArray applet = Bytes("\xCA\xFE\xBA\xBE\x00 $ip </body>");
-    ASSERT_TRUE(WriteFile(h.WebRootFile("JViewer.class"), applet));
+    ASSERT_TRUE(WriteAll(h.WebRootFile("JViewer.class"), applet));
     EXPECT_EQ(Get("JViewer.class"), "HTTP/1.0 200 OK\r\n"
                                     "Server: Orvanta DedAza Zer1.2\r\n"
                                     "Content-Type: application/octet-stream\r\n"
@@ -78,7 +79,7 @@ TEST_F(ServerHttpTest, PagesArePictureAndAppletFilesAreSentByteForByte) {
                                         applet);
 
     // A picture whose point comes too early is sent as a page type, but still not substituted.
-    ASSERT_TRUE(WriteFile(h.WebRootFile("a.jpg"), kPicture));
+    ASSERT_TRUE(WriteAll(h.WebRootFile("a.jpg"), kPicture));
     EXPECT_EQ(Get("a.jpg"), Header(kPicture.size(), "text/html") + kPicture);
 }
 
@@ -251,7 +252,7 @@ TEST_F(ServerHttpTest, AFileLargerThanTheNetworkTakesAtOnceArrivesWhole) {
     QByteArray big(8 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 7 % 251);
-    ASSERT_TRUE(WriteFile(h.WebRootFile("big.zip"), big));
+    ASSERT_TRUE(WriteAll(h.WebRootFile("big.zip"), big));
     const QByteArray response = Get("big.zip");
     EXPECT_EQ(HeaderOf(response), Header(big.size(), "application/zip"));
     EXPECT_TRUE(BodyOf(response) == big) << "received " << BodyOf(response).size() << " bytes";
@@ -271,9 +272,9 @@ TEST_F(ServerHttpTest, OversizedRequestsAreClosedUnanswered) {
 TEST_F(ServerHttpTest, NoPathLeavesTheWebRoot) {
     const QByteArray secret =
         "TOP-SECRET-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
-    ASSERT_TRUE(WriteFile(h.dir.filePath("secret.txt"), secret));
+    ASSERT_TRUE(WriteAll(h.dir.filePath("secret.txt"), secret));
     ASSERT_TRUE(QDir().mkpath(h.dir.filePath("private")));
-    ASSERT_TRUE(WriteFile(h.dir.filePath("private/data.htm"), secret));
+    ASSERT_TRUE(WriteAll(h.dir.filePath("private/data.htm"), secret));
     ASSERT_TRUE(QFile::link(h.dir.filePath("secret.txt"), h.WebRootFile("link.txt")));
     ASSERT_TRUE(QFile::link(h.dir.filePath("private"), h.WebRootFile("private")));
     ASSERT_TRUE(QDir().mkpath(h.WebRootFile("sub")));

@@ -1,7 +1,9 @@
 // The server's life: start and stop, the pool of connection sockets, the time limit of a
 // connection, port errors, and the viewer counts shown in the status text.
 
-#include "server_harness.h"
+#include "EventLoop.h"
+#include "ServerHarness.h"
+#include "TestFiles.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -14,7 +16,7 @@
 namespace {
 
 using ovtest::RawExchange;
-using ovtest::WaitFor;
+using ovtest::WaitUntil;
 
 int BusySockets(const ov::WebServer& server, int socks) {
     int busy = 0;
@@ -70,7 +72,7 @@ TEST_F(ServerPoolTest, StartAndStop) {
     // Six idle connections grow the pool to 7 (the fourth and the sixth find every socket
     // busy, and each is served on the first of two new ones); then stop.
     auto clients = ConnectMany(h.port, 6);
-    ASSERT_TRUE(WaitFor([&] { return BusySockets(*h.server, 7) == 6; }));
+    ASSERT_TRUE(WaitUntil([&] { return BusySockets(*h.server, 7) == 6; }));
     EXPECT_EQ(h.server->State().connectionSockets, 7);
     EXPECT_EQ(h.shownState.connectionSockets, 7);
     EXPECT_EQ(h.server->Socket(7)->State(), ov::AsyncSocket::sckClosed);
@@ -89,7 +91,7 @@ TEST_F(ServerPoolTest, StartAndStop) {
     EXPECT_TRUE(h.server->State().url.isEmpty());
     EXPECT_TRUE(Status().startsWith("Server: STOPPED\r\n"));
     EXPECT_TRUE(Status().endsWith("Current Connections: 0"));
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         for (const auto& c : clients)
             if (c->state() != QAbstractSocket::UnconnectedState)
                 return false;
@@ -97,7 +99,7 @@ TEST_F(ServerPoolTest, StartAndStop) {
     }));
     QTcpSocket refused;
     refused.connectToHost(QHostAddress::LocalHost, h.port);
-    EXPECT_TRUE(WaitFor([&] { return refused.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(WaitUntil([&] { return refused.state() == QAbstractSocket::UnconnectedState; }));
 
     ASSERT_TRUE(h.Start());
     EXPECT_EQ(h.server->State().connectionSockets, 3);
@@ -114,13 +116,13 @@ TEST_F(ServerPoolTest, NoConnectionOutlivesItsTimeLimit) {
     QTcpSocket partial;
     for (QTcpSocket* s : {&silent, &trickle, &partial})
         s->connectToHost(QHostAddress::LocalHost, h.port);
-    ASSERT_TRUE(WaitFor([&] { return BusySockets(*h.server, 3) == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return BusySockets(*h.server, 3) == 3; }));
     partial.write("GET /index.htm HTTP/1.0\r\nHost: x\r\n");
     QTimer drip;
     QObject::connect(&drip, &QTimer::timeout, [&] { trickle.write("X"); });
     drip.start(50);
 
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         return silent.state() == QAbstractSocket::UnconnectedState &&
                trickle.state() == QAbstractSocket::UnconnectedState &&
                partial.state() == QAbstractSocket::UnconnectedState;
@@ -135,7 +137,7 @@ TEST_F(ServerPoolTest, FiftySimultaneousConnectionsAreAllServed) {
     constexpr int kClients = 50;
     auto clients = ConnectMany(h.port, kClients);
     const auto socks = [&] { return h.server->State().connectionSockets; };
-    ASSERT_TRUE(WaitFor([&] { return BusySockets(*h.server, socks()) == kClients; }))
+    ASSERT_TRUE(WaitUntil([&] { return BusySockets(*h.server, socks()) == kClients; }))
         << "busy: " << BusySockets(*h.server, socks());
     EXPECT_GE(socks(), kClients);
 
@@ -145,7 +147,7 @@ TEST_F(ServerPoolTest, FiftySimultaneousConnectionsAreAllServed) {
                          [&, i] { received[i] += clients[i]->readAll(); });
         clients[i]->write("GET /404.htm HTTP/1.0\r\n\r\n");
     }
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         for (const auto& c : clients)
             if (c->state() != QAbstractSocket::UnconnectedState)
                 return false;
@@ -163,13 +165,13 @@ TEST_F(ServerPoolTest, ConnectionsPastTheCapAreClosedAtOnce) {
     h.server->SetPoolCap(3);
     ASSERT_TRUE(h.Start());
     auto clients = ConnectMany(h.port, 3);
-    ASSERT_TRUE(WaitFor([&] { return BusySockets(*h.server, 3) == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return BusySockets(*h.server, 3) == 3; }));
 
     QTcpSocket surplus;
     surplus.connectToHost(QHostAddress::LocalHost, h.port);
     // Closed long before the 20-second limit could have ended it.
     EXPECT_TRUE(
-        WaitFor([&] { return surplus.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        WaitUntil([&] { return surplus.state() == QAbstractSocket::UnconnectedState; }, 5000));
     EXPECT_EQ(h.server->State().connectionSockets, 3);
 
     // The three accepted ones are still served.
@@ -177,7 +179,7 @@ TEST_F(ServerPoolTest, ConnectionsPastTheCapAreClosedAtOnce) {
     QObject::connect(clients[0].get(), &QTcpSocket::readyRead,
                      [&] { answer += clients[0]->readAll(); });
     clients[0]->write("GET / HTTP/1.0\r\n\r\n");
-    EXPECT_TRUE(WaitFor([&] { return clients[0]->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(WaitUntil([&] { return clients[0]->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(answer.startsWith("HTTP/1.0 200 OK\r\n"));
 }
 
@@ -222,7 +224,7 @@ TEST_F(ServerPoolTest, OtherListenFailuresAreReportedWithTheirReason) {
 }
 
 TEST_F(ServerPoolTest, ViewersAreCountedByPictureAndTimedOut) {
-    ASSERT_TRUE(ovtest::WriteFile(h.WebRootFile("DedAzaZerImage1.jpg"), "jpeg"));
+    ASSERT_TRUE(ovtest::WriteAll(h.WebRootFile("DedAzaZerImage1.jpg"), "jpeg"));
     ASSERT_TRUE(h.Start());
     const QByteArray picture = "GET /DedAzaZerImage1.jpg HTTP/1.0\r\n\r\n";
 
@@ -242,7 +244,7 @@ TEST_F(ServerPoolTest, ViewersAreCountedByPictureAndTimedOut) {
     // The sweep runs on the window's timer; 127.0.0.1 was last seen 31 seconds ago.
     h.now = h.now.addSecs(11);
     h.tmrTimeOutWebCamViewers.setInterval(10);
-    ASSERT_TRUE(WaitFor([&] { return h.server->ViewersCurrent() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return h.server->ViewersCurrent() == 1; }));
     EXPECT_FALSE(h.server->WebCamViewers().contains("127.0.0.1,"));
     h.server->UpdateServerStatus();
     EXPECT_TRUE(Status().contains("\r\nViewers Current: 1\r\nViewers Total: 2\r\n"));

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "TestFiles.h"
 #include "server/RequestHandler.h"
 #include "server/WebRootFile.h"
 #include "server/WebRootPages.h"
@@ -11,38 +12,31 @@
 
 namespace {
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
+using ovtest::ReadAll;
+using ovtest::WriteAll;
 
 TEST(WebRootPages, WritesMissingPagesAndKeepsTheUsersOwn) {
     QTemporaryDir dir;
     const QString root = dir.filePath("WebRoot");
     ASSERT_TRUE(QDir().mkpath(root));
-    ASSERT_TRUE(WriteFile(root + "/index.htm", "my own page"));
+    ASSERT_TRUE(WriteAll(root + "/index.htm", "my own page"));
 
     EXPECT_EQ(ov::InstallWebRootPages(root), QStringList());
-    EXPECT_EQ(ReadFile(root + "/index.htm"), "my own page");
+    EXPECT_EQ(ReadAll(root + "/index.htm"), "my own page");
     for (const QString& name : ov::ShippedPageNames()) {
         if (name == "index.htm")
             continue;
-        const QByteArray shipped = ReadFile(":/webroot/" + name);
+        const QByteArray shipped = ReadAll(":/webroot/" + name);
         ASSERT_FALSE(shipped.isEmpty()) << name.toStdString();
-        EXPECT_EQ(ReadFile(root + "/" + name), shipped) << name.toStdString();
+        EXPECT_EQ(ReadAll(root + "/" + name), shipped) << name.toStdString();
         EXPECT_TRUE(QFileInfo(root + "/" + name).isWritable()) << name.toStdString();
     }
 
     // A second run changes nothing; a deleted page comes back.
     ASSERT_TRUE(QFile::remove(root + "/404.htm"));
     EXPECT_EQ(ov::InstallWebRootPages(root), QStringList());
-    EXPECT_EQ(ReadFile(root + "/404.htm"), ReadFile(":/webroot/404.htm"));
-    EXPECT_EQ(ReadFile(root + "/index.htm"), "my own page");
+    EXPECT_EQ(ReadAll(root + "/404.htm"), ReadAll(":/webroot/404.htm"));
+    EXPECT_EQ(ReadAll(root + "/index.htm"), "my own page");
 }
 
 // A disk that fills up while the pages are written leaves no empty page behind, and a page that
@@ -58,11 +52,11 @@ TEST(WebRootPages, AFullDiskLeavesNoEmptyPageAndEmptyPagesAreReplaced) {
     for (const QString& name : ov::ShippedPageNames())
         EXPECT_FALSE(QFileInfo::exists(root + "/" + name)) << name.toStdString();
 
-    ASSERT_TRUE(WriteFile(root + "/index.htm", ""));
-    ASSERT_TRUE(WriteFile(root + "/help.htm", "my own help"));
+    ASSERT_TRUE(WriteAll(root + "/index.htm", ""));
+    ASSERT_TRUE(WriteAll(root + "/help.htm", "my own help"));
     EXPECT_EQ(ov::InstallWebRootPages(root), QStringList());
-    EXPECT_EQ(ReadFile(root + "/index.htm"), ReadFile(":/webroot/index.htm"));
-    EXPECT_EQ(ReadFile(root + "/help.htm"), "my own help");
+    EXPECT_EQ(ReadAll(root + "/index.htm"), ReadAll(":/webroot/index.htm"));
+    EXPECT_EQ(ReadAll(root + "/help.htm"), "my own help");
 }
 
 TEST(WebRootPages, CreatesTheFolderAndReportsWhatCannotBeWritten) {
@@ -70,7 +64,7 @@ TEST(WebRootPages, CreatesTheFolderAndReportsWhatCannotBeWritten) {
     EXPECT_EQ(ov::InstallWebRootPages(dir.filePath("a/WebRoot")), QStringList());
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("a/WebRoot/help.htm")));
 
-    ASSERT_TRUE(WriteFile(dir.filePath("plainfile"), "x"));
+    ASSERT_TRUE(WriteAll(dir.filePath("plainfile"), "x"));
     EXPECT_EQ(ov::InstallWebRootPages(dir.filePath("plainfile/WebRoot")), ov::ShippedPageNames());
 }
 
@@ -98,7 +92,7 @@ TEST(WebRootPages, PagesCarryThePlaceholdersAndTheFieldsTheServerReads) {
         {"help.htm", {"AdminDedAzaZer.htm"}},
     };
     for (const auto& c : cases) {
-        const QByteArray page = ReadFile(QString(":/webroot/") + c.page);
+        const QByteArray page = ReadAll(QString(":/webroot/") + c.page);
         EXPECT_TRUE(page.startsWith("<!DOCTYPE html>\n<html lang=\"en\">")) << c.page;
         EXPECT_TRUE(page.contains("<meta charset=\"utf-8\">")) << c.page;
         EXPECT_TRUE(page.contains("name=\"viewport\"")) << c.page;
@@ -114,9 +108,9 @@ protected:
     void SetUp() override {
         root = dir.filePath("WebRoot");
         ASSERT_TRUE(QDir().mkpath(root + "/sub"));
-        ASSERT_TRUE(WriteFile(root + "/index.htm", "i"));
-        ASSERT_TRUE(WriteFile(root + "/sub/page.htm", "p"));
-        ASSERT_TRUE(WriteFile(dir.filePath("secret.txt"), "s"));
+        ASSERT_TRUE(WriteAll(root + "/index.htm", "i"));
+        ASSERT_TRUE(WriteAll(root + "/sub/page.htm", "p"));
+        ASSERT_TRUE(WriteAll(dir.filePath("secret.txt"), "s"));
         ASSERT_TRUE(QFile::link(dir.filePath("secret.txt"), root + "/outside.txt"));
         ASSERT_TRUE(QFile::link(dir.path(), root + "/up"));
         ASSERT_TRUE(QFile::link(root + "/sub/page.htm", root + "/inside.htm"));
@@ -160,9 +154,9 @@ TEST(WebRoot, FollowsAFolderThatWasReplacedButNeverLeavesIt) {
     const QString root = dir.filePath("WebRoot");
     ASSERT_TRUE(QDir().mkpath(root));
     ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
-    ASSERT_TRUE(WriteFile(root + "/a.htm", "first"));
-    ASSERT_TRUE(WriteFile(dir.filePath("elsewhere/a.htm"), "second"));
-    ASSERT_TRUE(WriteFile(dir.filePath("secret.txt"), "s"));
+    ASSERT_TRUE(WriteAll(root + "/a.htm", "first"));
+    ASSERT_TRUE(WriteAll(dir.filePath("elsewhere/a.htm"), "second"));
+    ASSERT_TRUE(WriteAll(dir.filePath("secret.txt"), "s"));
 
     ov::WebRoot webRoot(root);
     QByteArray content;

@@ -1,6 +1,7 @@
 #include "settings/AtomicFile.h"
 
 #include "FileSizeLimit.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,17 +16,10 @@
 namespace {
 
 using ov::WriteFileAtomically;
+using ovtest::ReadAll;
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes, mode_t mode) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+void WriteWithMode(const QString& path, const QByteArray& bytes, mode_t mode) {
+    ASSERT_TRUE(ovtest::WriteAll(path, bytes));
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
@@ -54,7 +48,7 @@ TEST(WriteFileAtomically, CreatesFileForItsOwnerOnly) {
 TEST(WriteFileAtomically, ReplacesOpenFileWithOwnerOnlyFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("old.ini");
-    WriteFile(path, "old content that is longer than the new one", 0666);
+    WriteWithMode(path, "old content that is longer than the new one", 0666);
     WriteFileAtomically(path, "new");
     EXPECT_EQ(ReadAll(path), "new");
     EXPECT_EQ(ModeOf(path), 0600u);
@@ -73,7 +67,7 @@ TEST_P(WriteFailure, LeavesOldFileAndNoTemporaryFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.ini");
     const QByteArray old = "Form1.txtAdminPassword=old\r\n";
-    WriteFile(path, old, 0640);
+    WriteWithMode(path, old, 0640);
     const QStringList before = Entries(dir.path());
 
     EXPECT_THROW(GetParam().write(dir.path(), path), std::runtime_error);

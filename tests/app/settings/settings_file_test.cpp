@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include "FileSizeLimit.h"
+#include "TestFiles.h"
 #include "settings/RtfText.h"
 
 #include <QDir>
@@ -23,17 +24,8 @@ using ov::CheckState;
 using ov::QualityChoice;
 using ov::Settings;
 using ov::SettingsFiles;
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
+using ovtest::ReadAll;
+using ovtest::WriteAll;
 
 // Settings a user might have after a run: every setting away from its default.
 Settings Changed() {

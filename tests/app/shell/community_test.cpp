@@ -4,8 +4,10 @@
 
 #include "publishing/CommunityState.h"
 
+#include "EventLoop.h"
 #include "FakeDevices.h"
 #include "HttpSiteProcess.h"
+#include "TestFiles.h"
 #include "broadcast/Actions.h"
 #include "broadcast/FramePipeline.h"
 #include "codecs/Codecs.h"
@@ -23,13 +25,9 @@
 namespace {
 
 using ovshell::Form1;
-using ovtest::PumpUntil;
+using ovtest::WaitUntil;
 using ovtest::SiteRequest;
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using ovtest::ReadAll;
 
 class CommunityWindow : public ::testing::Test {
 protected:
@@ -77,7 +75,7 @@ protected:
 TEST_F(CommunityWindow, AfterLogInEveryTickPostsItsPicture) {
     Open("cam42");
     ASSERT_TRUE(
-        PumpUntil([&] { return form_->communityState().vendorFolder == QLatin1String("cam42"); }));
+        WaitUntil([&] { return form_->communityState().vendorFolder == QLatin1String("cam42"); }));
     EXPECT_TRUE(form_->ui().skin.BarCaption->text().endsWith(QStringLiteral("    Logged in: cam42")));
     EXPECT_EQ(form_->windowTitle(), form_->ui().skin.BarCaption->text());
     EXPECT_FALSE(form_->ui().btnSendVideo->isHidden());
@@ -87,7 +85,7 @@ TEST_F(CommunityWindow, AfterLogInEveryTickPostsItsPicture) {
 
     form_->broadcast().StartBroadcast();
     EXPECT_TRUE(form_->timers().tmrWhosWatching->isActive());
-    ASSERT_TRUE(PumpUntil([&] { return !Uploads().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Uploads().isEmpty(); }));
     const SiteRequest upload = Uploads().first();
     EXPECT_EQ(upload.target, QStringLiteral("/WebCamUpload.asp?VF=cam42&WCR=1"));
     EXPECT_EQ(upload.Header(QStringLiteral("Content-type")),
@@ -110,9 +108,9 @@ TEST_F(CommunityWindow, AfterLogInEveryTickPostsItsPicture) {
     EXPECT_TRUE(upload.body.endsWith("\r\n--BOUNDARY--"));
 
     // The watchers of the chosen page follow at once, and the next tick posts again.
-    EXPECT_TRUE(PumpUntil(
+    EXPECT_TRUE(WaitUntil(
         [&] { return site_.Targets().contains(QStringLiteral("/WebCamWhosWatching.asp?WCR=1")); }));
-    EXPECT_TRUE(PumpUntil([&] { return Uploads().size() >= 2; }));
+    EXPECT_TRUE(WaitUntil([&] { return Uploads().size() >= 2; }));
 
     form_->broadcast().StopBroadcast();
     EXPECT_FALSE(form_->timers().tmrWhosWatching->isActive());
@@ -121,9 +119,9 @@ TEST_F(CommunityWindow, AfterLogInEveryTickPostsItsPicture) {
 TEST_F(CommunityWindow, TicksNeitherGrabNorPostWhileAPostIsInFlight) {
     Open("hold-1");
     ASSERT_TRUE(
-        PumpUntil([&] { return form_->communityState().vendorFolder == QLatin1String("hold-1"); }));
+        WaitUntil([&] { return form_->communityState().vendorFolder == QLatin1String("hold-1"); }));
     form_->broadcast().StartBroadcast();
-    ASSERT_TRUE(PumpUntil([&] { return Uploads().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Uploads().size() == 1; }));
     form_->timers().frameTimer->stop();
 
     // While the site holds its answer, ticks leave the picture as it is and post nothing.
@@ -135,7 +133,7 @@ TEST_F(CommunityWindow, TicksNeitherGrabNorPostWhileAPostIsInFlight) {
 
     // Once it has answered, the next tick grabs and posts again.
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-1")));
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         form_->pipeline().Tick();
         return Uploads().size() == 2;
     }));

@@ -7,6 +7,7 @@
 
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
+#include "TestFiles.h"
 #include "server/WebServer.h"
 
 #include <QCheckBox>
@@ -27,21 +28,12 @@
 namespace {
 
 using ovshell::Form1;
+using ovtest::ReadAll;
+using ovtest::WriteAll;
 
 // A machine without cameras: the test pattern is the one source.
 std::unique_ptr<ov::DeviceIo> NoCameras() {
     return std::make_unique<FakeDevices>();
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 class Form1Test : public ::testing::Test {

@@ -3,11 +3,11 @@
 // Helpers of the image control tests: pictures to put, an event sink, a paint counter, a host
 // window, error records and a fixture that checks that every object a test made is gone.
 
-#include "../support/ComTestSupport.h"
+#include "ComObjectTest.h"
+#include "control/OvImageX.h"
 #include "core/ComObject.h"
 #include "core/ErrorInfo.h"
 #include "core/Module.h"
-#include "control/OvImageX.h"
 #include "graphics/PictureOps.h"
 #include "objects/OlePicture.h"
 

@@ -3,7 +3,7 @@
 // Helpers shared by the layer object tests: a plain graphic, variant text, error records and
 // a fixture that checks that every object a test made is gone at its end.
 
-#include "../support/ComTestSupport.h"
+#include "ComObjectTest.h"
 #include "core/ErrorInfo.h"
 #include "core/Module.h"
 
@@ -77,6 +77,29 @@ inline IUnknown* Identity(IUnknown* object) {
     ComPtr<IUnknown> unknown;
     object->QueryInterface(IUnknown::iid, unknown.putVoid());
     return unknown.get(); // the object stays alive through the caller's own reference
+}
+
+// The edges of a rectangle object.
+inline ov::Rect RectOf(IOvRectX* rect) {
+    ov::Rect r;
+    rect->get_Left(&r.Left);
+    rect->get_Top(&r.Top);
+    rect->get_Right(&r.Right);
+    rect->get_Bottom(&r.Bottom);
+    return r;
+}
+
+// The destination and source rectangles of a graphic object; the call must succeed.
+inline ComPtr<IOvRectX> DestOf(IOvGraphicX& graphic) {
+    ComPtr<IOvRectX> rect;
+    EXPECT_EQ(graphic.get_DestRect(rect.put()), S_OK);
+    return rect;
+}
+
+inline ComPtr<IOvRectX> SourceOf(IOvGraphicX& graphic) {
+    ComPtr<IOvRectX> rect;
+    EXPECT_EQ(graphic.get_SourceRect(rect.put()), S_OK);
+    return rect;
 }
 
 } // namespace ovtest

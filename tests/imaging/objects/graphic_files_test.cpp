@@ -15,15 +15,6 @@ namespace {
 using namespace ovtest;
 using ov::com::MakeObject;
 
-ov::Rect RectOf(IOvRectX* rect) {
-    ov::Rect r;
-    rect->get_Left(&r.Left);
-    rect->get_Top(&r.Top);
-    rect->get_Right(&r.Right);
-    rect->get_Bottom(&r.Bottom);
-    return r;
-}
-
 class GraphicFiles : public ObjectTest {
 protected:
     void SetUp() override {
@@ -48,30 +39,18 @@ protected:
         return graphic.Load();
     }
 
-    static ComPtr<IOvRectX> dest(IOvGraphicX& graphic) {
-        ComPtr<IOvRectX> rect;
-        graphic.get_DestRect(rect.put());
-        return rect;
-    }
-
-    static ComPtr<IOvRectX> source(IOvGraphicX& graphic) {
-        ComPtr<IOvRectX> rect;
-        graphic.get_SourceRect(rect.put());
-        return rect;
-    }
-
     QTemporaryDir dir_;
 };
 
 TEST_F(GraphicFiles, LoadReadsTheFileAndResetsBothRectangles) {
     auto graphic = MakeObject<ov::GraphicObject>();
-    dest(*graphic)->put_Left(5); // anything set before is replaced
+    DestOf(*graphic)->put_Left(5); // anything set before is replaced
     ASSERT_EQ(load(*graphic, writeBitmap("frame.BMP", 640, 480)), S_OK) << TakeRecord().description;
     VARIANT_BOOL loaded = VARIANT_FALSE;
     graphic->get_IsLoaded(&loaded);
     EXPECT_EQ(loaded, VARIANT_TRUE);
-    EXPECT_EQ(RectOf(source(*graphic).get()), (ov::Rect{0, 0, 640, 480}));
-    EXPECT_EQ(RectOf(dest(*graphic).get()), (ov::Rect{0, 0, 640, 480}));
+    EXPECT_EQ(RectOf(SourceOf(*graphic).get()), (ov::Rect{0, 0, 640, 480}));
+    EXPECT_EQ(RectOf(DestOf(*graphic).get()), (ov::Rect{0, 0, 640, 480}));
 }
 
 TEST_F(GraphicFiles, AFailedLoadKeepsTheOldPictureAndSaysWhy) {
@@ -92,7 +71,7 @@ TEST_F(GraphicFiles, AFailedLoadKeepsTheOldPictureAndSaysWhy) {
     ComPtr<IPictureDisp> after;
     graphic->get_Picture(after.put());
     EXPECT_EQ(after.get(), before.get());
-    EXPECT_EQ(RectOf(source(*graphic).get()), (ov::Rect{0, 0, 64, 48}));
+    EXPECT_EQ(RectOf(SourceOf(*graphic).get()), (ov::Rect{0, 0, 64, 48}));
 }
 
 TEST_F(GraphicFiles, ResizeMakesTheDestinationSizeAndKeepsEarlierPictures) {
@@ -101,7 +80,7 @@ TEST_F(GraphicFiles, ResizeMakesTheDestinationSizeAndKeepsEarlierPictures) {
     ComPtr<IPictureDisp> full;
     graphic->get_Picture(full.put());
 
-    ComPtr<IOvRectX> rect = dest(*graphic);
+    ComPtr<IOvRectX> rect = DestOf(*graphic);
     rect->put_Top(0);
     rect->put_Left(0);
     rect->put_Width(320);
@@ -118,7 +97,7 @@ TEST_F(GraphicFiles, ResizeMakesTheDestinationSizeAndKeepsEarlierPictures) {
     EXPECT_EQ(height, 240);
     full->get_Width(&width);
     EXPECT_EQ(width, 640) << "a picture handed out earlier keeps its pixels";
-    EXPECT_EQ(RectOf(source(*graphic).get()), (ov::Rect{0, 0, 640, 480})) << "kept by Resize";
+    EXPECT_EQ(RectOf(SourceOf(*graphic).get()), (ov::Rect{0, 0, 640, 480})) << "kept by Resize";
 
     const QImage image = ov::RenderPicture(graphic->picture());
     EXPECT_EQ(image.pixelColor(10, 120), QColor(Qt::blue));

@@ -10,27 +10,6 @@ namespace {
 using namespace ovtest;
 using ov::com::MakeObject;
 
-ov::Rect RectOf(IOvRectX* rect) {
-    ov::Rect r;
-    rect->get_Left(&r.Left);
-    rect->get_Top(&r.Top);
-    rect->get_Right(&r.Right);
-    rect->get_Bottom(&r.Bottom);
-    return r;
-}
-
-ComPtr<IOvRectX> DestOf(IOvGraphicX& graphic) {
-    ComPtr<IOvRectX> rect;
-    EXPECT_EQ(graphic.get_DestRect(rect.put()), S_OK);
-    return rect;
-}
-
-ComPtr<IOvRectX> SourceOf(IOvGraphicX& graphic) {
-    ComPtr<IOvRectX> rect;
-    EXPECT_EQ(graphic.get_SourceRect(rect.put()), S_OK);
-    return rect;
-}
-
 ComPtr<IPictureDisp> PictureOf(IOvGraphicX& graphic) {
     ComPtr<IPictureDisp> picture;
     EXPECT_EQ(graphic.get_Picture(picture.put()), S_OK);

@@ -1,7 +1,7 @@
 // The X11 input source: which keys count, and the real thing against a virtual X server.
 #include "broadcast/X11InputActivity.h"
 
-#include "EventPump.h"
+#include "EventLoop.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,6 +17,8 @@
 #include <X11/keysym.h>
 
 namespace {
+
+using ovtest::WaitUntil;
 
 TEST(SampledKeyCode, KeysOfTheSampledRange) {
     const std::pair<unsigned long, int> cases[] = {
@@ -111,11 +113,11 @@ protected:
 
 TEST_F(X11Server, TypedKeysCountOnceEach) {
     Type(XK_a);
-    ASSERT_TRUE(PumpUntil([&] { return source->WasKeyPressed('A'); }));
+    ASSERT_TRUE(WaitUntil([&] { return source->WasKeyPressed('A'); }));
     EXPECT_FALSE(source->WasKeyPressed('A')); // looking cleared it
     Type(XK_1);
     Type(XK_F5);
-    ASSERT_TRUE(PumpUntil([&] { return source->WasKeyPressed('1'); }));
+    ASSERT_TRUE(WaitUntil([&] { return source->WasKeyPressed('1'); }));
     EXPECT_TRUE(source->WasKeyPressed(116));
 }
 
@@ -123,7 +125,7 @@ TEST_F(X11Server, KeysOutsideTheRangeDoNotCount) {
     for (KeySym keysym : {XK_space, XK_Return, XK_Left, XK_Shift_L, XK_F12})
         Type(keysym);
     Type(XK_z); // a marker: once it is seen, the others have come in too
-    ASSERT_TRUE(PumpUntil([&] { return source->WasKeyPressed('Z'); }));
+    ASSERT_TRUE(WaitUntil([&] { return source->WasKeyPressed('Z'); }));
     for (int code = ov::kFirstSampledKey; code <= ov::kLastSampledKey; ++code)
         EXPECT_FALSE(source->WasKeyPressed(code)) << code;
 }
@@ -131,11 +133,11 @@ TEST_F(X11Server, KeysOutsideTheRangeDoNotCount) {
 TEST_F(X11Server, KeyHeldDownAtTheLookDoesNotCount) {
     Key(XK_b, true);
     Type(XK_c);
-    ASSERT_TRUE(PumpUntil([&] { return source->WasKeyPressed('C'); }));
+    ASSERT_TRUE(WaitUntil([&] { return source->WasKeyPressed('C'); }));
     EXPECT_FALSE(source->WasKeyPressed('B'));
     Key(XK_b, false);
     Type(XK_c);
-    ASSERT_TRUE(PumpUntil([&] { return source->WasKeyPressed('C'); }));
+    ASSERT_TRUE(WaitUntil([&] { return source->WasKeyPressed('C'); }));
     EXPECT_FALSE(source->WasKeyPressed('B'));
 }
 

@@ -3,6 +3,7 @@
 
 #include "net/HttpTransfer.h"
 
+#include "EventLoop.h"
 #include "HttpSiteProcess.h"
 
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@ namespace {
 
 using ov::HttpTransfer;
 using ov::TransferError;
-using ovtest::PumpUntil;
+using ovtest::WaitUntil;
 
 class HttpTransferTest : public testing::Test {
 protected:
@@ -33,7 +34,7 @@ protected:
     // Waits for the end of the transfer and returns how it ended, nothing when it did not end.
     std::optional<TransferError> NextState() {
         const qsizetype before = states_.size();
-        if (!PumpUntil([&] { return states_.size() > before; }))
+        if (!WaitUntil([&] { return states_.size() > before; }))
             return std::nullopt;
         return states_.last();
     }
@@ -132,7 +133,7 @@ TEST_F(HttpTransferTest, ErrorStatusIsAnError) {
 
 TEST_F(HttpTransferTest, SecondExecuteWhileBusyIsRefused) {
     ASSERT_TRUE(transfer_.Execute(Url(QStringLiteral("hold-1")), QStringLiteral("GET"), {}, {}));
-    ASSERT_TRUE(PumpUntil([&] { return site_.Requests().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return site_.Requests().size() == 1; }));
     EXPECT_FALSE(transfer_.Execute(Url(QStringLiteral("second")), QStringLiteral("GET"), {}, {}));
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-1")));
     EXPECT_EQ(NextState(), TransferError::None);
@@ -146,11 +147,11 @@ TEST_F(HttpTransferTest, SecondExecuteWhileBusyIsRefused) {
 
 TEST_F(HttpTransferTest, CancelEndsTheTransferWithoutAStateChange) {
     ASSERT_TRUE(transfer_.Execute(Url(QStringLiteral("hold-c")), QStringLiteral("GET"), {}, {}));
-    ASSERT_TRUE(PumpUntil([&] { return site_.Requests().size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return site_.Requests().size() == 1; }));
     transfer_.Cancel();
     EXPECT_FALSE(transfer_.StillExecuting());
     // The site sees the connection go; released now, a repeated request would be answered.
-    ASSERT_TRUE(PumpUntil([&] { return !site_.Closed().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !site_.Closed().isEmpty(); }));
     ASSERT_TRUE(site_.Release(QStringLiteral("hold-c")));
 
     ASSERT_TRUE(transfer_.Execute(Url(QStringLiteral("after")), QStringLiteral("GET"), {}, {}));

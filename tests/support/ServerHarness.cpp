@@ -1,10 +1,10 @@
-#include "server_harness.h"
+#include "ServerHarness.h"
+
+#include "EventLoop.h"
 
 #include "server/PageTemplates.h"
 #include "server/WebRootPages.h"
 
-#include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,6 +12,8 @@
 namespace ovtest {
 
 namespace {
+
+constexpr int kExchange_ms = 10000; // how long a raw exchange waits to connect, and for the end
 
 quint16 FreePort() {
     QTcpServer probe;
@@ -21,25 +23,12 @@ quint16 FreePort() {
 
 } // namespace
 
-bool WaitFor(const std::function<bool()>& done, int timeout_ms) {
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.start(timeout_ms);
-    while (!done()) {
-        if (!limit.isActive())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 ProcessResult RunProcess(const QString& program, const QStringList& arguments, int timeout_ms) {
     QProcess process;
     process.start(program, arguments);
     ProcessResult result;
-    result.finished = WaitFor([&] { return process.state() == QProcess::NotRunning; }, timeout_ms);
+    result.finished =
+        WaitUntil([&] { return process.state() == QProcess::NotRunning; }, timeout_ms);
     if (!result.finished) {
         process.kill();
         process.waitForFinished(5000);
@@ -56,17 +45,17 @@ QByteArray RawExchange(quint16 port, const QList<QByteArray>& pieces, int pause_
     if (!from.isNull() && !socket.bind(from))
         return "cannot bind";
     socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!WaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+    if (!WaitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, kExchange_ms))
         return "cannot connect";
     QByteArray received;
     QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (i > 0 && pause_ms > 0)
-            WaitFor([] { return false; }, pause_ms);
+            WaitUntil([] { return false; }, pause_ms);
         socket.write(pieces[i]);
         socket.flush();
     }
-    WaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
+    WaitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, kExchange_ms);
     received += socket.readAll();
     return received;
 }
@@ -79,16 +68,6 @@ QByteArray BodyOf(const QByteArray& response) {
 QByteArray HeaderOf(const QByteArray& response) {
     const qsizetype end = response.indexOf("\r\n\r\n");
     return end < 0 ? response : response.left(end + 4);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 void WindowStandIn::Apply(const ov::RemoteCommands& commands) {

@@ -2,9 +2,9 @@
 // window of the program's size.
 #include "shell/CaptureActions.h"
 
-#include "EventPump.h"
+#include "EventLoop.h"
 #include "FakeDevices.h"
-#include "FakeWindow.h"
+#include "WindowStandIns.h"
 #include "capture/CaptureService.h"
 #include "capture/V4l2Camera.h"
 #include "server/PageTemplates.h"
@@ -28,6 +28,7 @@
 namespace {
 
 using ov::kPreviewClientSize;
+using ovtest::WaitUntil;
 
 TEST(PreviewPlacement, BesideTheMainWindowsRightEdgeLevelWithItsTop) {
     struct Case {
@@ -134,7 +135,7 @@ TEST_F(CaptureWindow, PreviewOffParksAndOnComesBack) {
     // Still connected: pictures go on.
     for (int i = 0; i <= ov::kFramesDroppedAfterStart; ++i) {
         devices.DeliverFrame(QStringLiteral("/fake/video0"));
-        PumpUntil([&] { return devices.Waiting(QStringLiteral("/fake/video0")) == 0; });
+        WaitUntil([&] { return devices.Waiting(QStringLiteral("/fake/video0")) == 0; });
     }
     EXPECT_TRUE(capture.GrabToFile(dir.filePath(QStringLiteral("f.bmp"))));
 
@@ -191,7 +192,7 @@ TEST_F(CaptureWindow, PreviewShowsTheLivePictureScaledToTheWindow) {
     preview.SetScale(true);
     preview.SetPreviewRate(ov::kPreviewRate_ms);
     preview.SetPreview(true);
-    ASSERT_TRUE(PumpUntil([&] { return !preview.ShownPicture().isNull(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !preview.ShownPicture().isNull(); }));
     const QImage shown = preview.grab().toImage();
     ASSERT_EQ(shown.size(), kPreviewClientSize);
     // The bars of a 640 x 480 pattern, squeezed into 160 x 120.

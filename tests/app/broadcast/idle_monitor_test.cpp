@@ -1,8 +1,8 @@
 // The idle monitor, driven by a fake clock and fake keyboard and pointer.
 #include "broadcast/IdleMonitor.h"
 
-#include "EventPump.h"
-#include "FakeWindow.h"
+#include "EventLoop.h"
+#include "WindowStandIns.h"
 #include "broadcast/InputActivity.h"
 
 #include <QTimer>
@@ -12,6 +12,8 @@
 #include <set>
 
 namespace {
+
+using ovtest::WaitUntil;
 
 struct FakeInput : ov::InputActivity {
     bool WasKeyPressed(int code) override {
@@ -206,9 +208,9 @@ TEST_F(IdleMonitorTest, TimersTickTheMonitor) {
     // Quicker ticks, to see them arrive.
     tmrStateMonitor.setInterval(0);
     tmrPeriod.setInterval(0);
-    ASSERT_TRUE(PumpUntil([&] { return monitor.UserIdle(); }));
+    ASSERT_TRUE(WaitUntil([&] { return monitor.UserIdle(); }));
     now += ov::kIdleThreshold_s;
-    ASSERT_TRUE(PumpUntil([&] { return !broadcast.state.broadcasting(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !broadcast.state.broadcasting(); }));
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 

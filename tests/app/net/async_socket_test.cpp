@@ -4,7 +4,8 @@
 
 #include "net/AsyncSocket.h"
 
-#include "server_harness.h"
+#include "EventLoop.h"
+#include "ServerHarness.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -14,7 +15,7 @@
 namespace {
 
 using ov::AsyncSocket;
-using ovtest::WaitFor;
+using ovtest::WaitUntil;
 
 // The indexes (and error numbers) that a socket's events carried, in order.
 struct Events {
@@ -64,7 +65,7 @@ TEST(AsyncSocket, AConversationWithIndexedEvents) {
 
     ConnectTo(client, listener);
     EXPECT_NE(client.State(), AsyncSocket::sckClosed);
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         return client.State() == AsyncSocket::sckConnected &&
                server.State() == AsyncSocket::sckConnected;
     }));
@@ -73,7 +74,7 @@ TEST(AsyncSocket, AConversationWithIndexedEvents) {
 
     client.SendData("hello");
     ASSERT_TRUE(
-        WaitFor([&] { return !clientEvents.sent.isEmpty() && !serverEvents.arrivals.isEmpty(); }));
+        WaitUntil([&] { return !clientEvents.sent.isEmpty() && !serverEvents.arrivals.isEmpty(); }));
     EXPECT_EQ(clientEvents.sent, QList<int>{5});
     EXPECT_EQ(serverEvents.arrivals.first(), 3);
     EXPECT_EQ(server.GetData(), "hello");
@@ -81,7 +82,7 @@ TEST(AsyncSocket, AConversationWithIndexedEvents) {
     // The server closes: the client's socket reports it and stays busy until closed itself.
     server.Close();
     EXPECT_EQ(server.State(), AsyncSocket::sckClosed);
-    ASSERT_TRUE(WaitFor([&] { return !clientEvents.closed.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !clientEvents.closed.isEmpty(); }));
     EXPECT_EQ(clientEvents.closed, QList<int>{5});
     EXPECT_EQ(client.State(), AsyncSocket::sckClosing);
     client.Close();
@@ -89,10 +90,10 @@ TEST(AsyncSocket, AConversationWithIndexedEvents) {
 
     // The same objects serve a second conversation.
     ConnectTo(client, listener);
-    ASSERT_TRUE(WaitFor([&] { return server.State() == AsyncSocket::sckConnected; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.State() == AsyncSocket::sckConnected; }));
     server.SendData("again");
     QByteArray received;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         received += client.GetData();
         return received == "again";
     }));
@@ -108,10 +109,10 @@ TEST(AsyncSocket, AListenerMayCloseAndAcceptTheRequestItself) {
         EXPECT_TRUE(data.Accept(id));
     });
     ConnectTo(client, data);
-    ASSERT_TRUE(WaitFor([&] { return data.State() == AsyncSocket::sckConnected; }));
+    ASSERT_TRUE(WaitUntil([&] { return data.State() == AsyncSocket::sckConnected; }));
     data.SendData("chunk");
     QByteArray received;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         received += client.GetData();
         return received == "chunk";
     }));
@@ -124,7 +125,7 @@ TEST(AsyncSocket, ARequestNobodyAcceptsIsClosed) {
     Events listenerEvents(listener);
     Events clientEvents(client);
     ConnectTo(client, listener);
-    EXPECT_TRUE(WaitFor([&] { return !clientEvents.closed.isEmpty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !clientEvents.closed.isEmpty(); }));
     EXPECT_EQ(listenerEvents.requests, QList<int>{0});
     EXPECT_EQ(listener.State(), AsyncSocket::sckListening);
 }
@@ -143,7 +144,7 @@ TEST(AsyncSocket, ConnectionAddressesAreDottedText) {
     QTcpSocket client;
     ASSERT_TRUE(client.bind(QHostAddress("127.10.200.99")));
     client.connectToHost(QHostAddress("127.45.6.0"), static_cast<quint16>(listener.LocalPort()));
-    ASSERT_TRUE(WaitFor([&] { return server.State() == AsyncSocket::sckConnected; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.State() == AsyncSocket::sckConnected; }));
     EXPECT_EQ(server.RemoteHostIP(), "127.10.200.99");
     EXPECT_EQ(server.LocalIP(), "127.45.6.0");
     EXPECT_EQ(server.LocalPort(), listener.LocalPort());
@@ -169,7 +170,7 @@ TEST(AsyncSocket, ErrorNumbers) {
     client.SetRemoteHost("127.0.0.1");
     client.SetRemotePort(port);
     client.Connect();
-    ASSERT_TRUE(WaitFor([&] { return !events.errors.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !events.errors.isEmpty(); }));
     EXPECT_EQ(events.errors, QList<QList<int>>{QList<int>({7, 10061})});
     EXPECT_FALSE(events.errorTexts.first().isEmpty());
     EXPECT_EQ(client.State(), AsyncSocket::sckError);

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 
 namespace ovtest {
@@ -44,9 +43,6 @@ public:
     QStringList texts;
 };
 
-// Runs the event loop until `done` holds or `timeout_ms` passes; says whether it held.
-bool WaitFor(const std::function<bool()>& done, int timeout_ms = 10000);
-
 struct ProcessResult {
     bool finished = false;
     int exitCode = -1;
@@ -66,9 +62,6 @@ QByteArray RawExchange(quint16 port, const QList<QByteArray>& pieces, int pause_
 QByteArray BodyOf(const QByteArray& response);
 // The header of an HTTP response, up to and including the blank line.
 QByteArray HeaderOf(const QByteArray& response);
-
-QByteArray ReadFile(const QString& path);
-bool WriteFile(const QString& path, const QByteArray& content);
 
 class ServerHarness {
 public:

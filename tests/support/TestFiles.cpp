@@ -1,0 +1,23 @@
+#include "TestFiles.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace ovtest {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                         file.write(bytes) == bytes.size() && file.flush();
+    if (!written)
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return written;
+}
+
+} // namespace ovtest
