@@ -1,6 +1,6 @@
 // Ov-WebCam: one window that owns the whole program.
 
-#include "Form1.h"
+#include "MainWindow.h"
 #include "QuitOnSignal.h"
 #include "capture/Libv4l2DeviceIo.h"
 #include "shell/ProgramFolder.h"
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     // Closing the window runs the shutdown sequence; the program ends with it.
     app.setQuitOnLastWindowClosed(true);
 
-    ovshell::Form1 form(ov::ProgramFolder(),
+    ovshell::MainWindow form(ov::ProgramFolder(),
                         QCoreApplication::applicationDirPath() + QStringLiteral("/libOvAPI.so"),
                         std::make_unique<ov::Libv4l2DeviceIo>());
     // SIGTERM and SIGINT close the window like the quit button, so settings are always saved.

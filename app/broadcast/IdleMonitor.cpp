@@ -33,11 +33,12 @@ double IdleMonitor::LocalTimeOfDay() {
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
 }
 
-IdleMonitor::IdleMonitor(QTimer* tmrStateMonitor, QTimer* tmrPeriod, InputActivity& input,
+IdleMonitor::IdleMonitor(QTimer* inputSampleTimer, QTimer* idleCheckTimer, InputActivity& input,
                          const BroadcastState& state, BroadcastActions& broadcast,
                          MessageSink& messages, Clock clock, QObject* parent)
-    : QObject(parent), tmrStateMonitor_(tmrStateMonitor), tmrPeriod_(tmrPeriod), input_(input),
-      state_(state), broadcast_(broadcast), messages_(messages), clock_(std::move(clock)) {
+    : QObject(parent), tmrStateMonitor_(inputSampleTimer), tmrPeriod_(idleCheckTimer),
+      input_(input), state_(state), broadcast_(broadcast), messages_(messages),
+      clock_(std::move(clock)) {
     tmrStateMonitor_->setInterval(kIdleTimerInterval_ms);
     tmrPeriod_->setInterval(kIdleTimerInterval_ms);
     connect(tmrStateMonitor_, &QTimer::timeout, this, &IdleMonitor::Sample);

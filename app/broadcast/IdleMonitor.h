@@ -1,8 +1,8 @@
 #pragma once
 
 // While a broadcast runs, watches the keyboard and the pointer; after ten minutes without
-// either it stops the broadcast and tells the user why. tmrStateMonitor samples the input every
-// second, tmrPeriod checks the idle time every second.
+// either it stops the broadcast and tells the user why. inputSampleTimer samples the input every
+// second, idleCheckTimer checks the idle time every second.
 
 #include <QObject>
 #include <QPoint>
@@ -29,7 +29,7 @@ public:
     static double LocalTimeOfDay();
 
     // The timers are the window's; the monitor sets them to one second and acts on their ticks.
-    IdleMonitor(QTimer* tmrStateMonitor, QTimer* tmrPeriod, InputActivity& input,
+    IdleMonitor(QTimer* inputSampleTimer, QTimer* idleCheckTimer, InputActivity& input,
                 const BroadcastState& state, BroadcastActions& broadcast, MessageSink& messages,
                 Clock clock = &IdleMonitor::LocalTimeOfDay, QObject* parent = nullptr);
 
@@ -38,8 +38,8 @@ public:
     // With the broadcast's stop and pause.
     void Stop();
 
-    void Sample();      // tmrStateMonitor's tick
-    void PeriodCheck(); // tmrPeriod's tick
+    void Sample();      // inputSampleTimer's tick
+    void PeriodCheck(); // idleCheckTimer's tick
     // The idle time is up: stops the broadcast (unless it is paused) and says why.
     void IdleStateEngaged(int idleStartTime);
     // Someone is at the computer; nothing to undo.

@@ -6,7 +6,7 @@
 // Usage by the main window:
 //
 //     server = new ov::WebServer({host, messageSink, programFolder + "/WebRoot",
-//                                 tmrServerStatus, tmrTimeOutWebCamViewers},
+//                                 serverStatusTimer, viewerSweepTimer},
 //                                this);
 //     connect(btnStartServer, &QAbstractButton::clicked, server,
 //             [=] { server->StartServer(txtHTTPServerPort->text()); });

@@ -6,7 +6,7 @@ class QPlainTextEdit;
 
 namespace ovshell {
 
-// The message window pnlMsgWindow, through which every part of the program tells the user of a
+// The message window messageWindow, through which every part of the program tells the user of a
 // problem: a framed panel with the title in its caption and the text in txtMsgWindow, white on
 // black. HTTPMsgWindow keeps the same rectangle for a page view and is hidden by every message.
 // It never blocks: the program goes on while it is shown, a later message replaces the title

@@ -30,7 +30,7 @@ struct OptionsControls {
     QLabel* lblFTPUpload = nullptr;
 };
 
-// The options window pnlOptions, "Additional Options": the auto-start and date-stamp check
+// The options window optionsWindow, "Additional Options": the auto-start and date-stamp check
 // boxes, the server port, the community site's host, and the "FTP Config" group frmFTP, which
 // starts hidden. The button btnFTPConfig shows the group below the other options, the panel growing
 // to hold it, and hides it again. Created hidden.

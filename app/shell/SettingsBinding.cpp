@@ -1,6 +1,6 @@
 #include "SettingsBinding.h"
 
-#include "Form1Ui.h"
+#include "MainWindowUi.h"
 #include "OptionsWindow.h"
 #include "settings/SettingsFile.h"
 
@@ -39,9 +39,9 @@ ov::CheckState StoredCheckState(Qt::CheckState state) {
 
 } // namespace
 
-SettingsBinding::SettingsBinding(ov::Settings& settings, const Form1Ui& ui, QObject* parent)
+SettingsBinding::SettingsBinding(ov::Settings& settings, const MainWindowUi& ui, QObject* parent)
     : QObject(parent), settings_(settings) {
-    const OptionsControls& o = ui.pnlOptions->controls();
+    const OptionsControls& o = ui.optionsWindow->controls();
     Bind(ui.cmboBroadcastTo, &ov::Settings::broadcastTo);
     Bind(ui.txtVidCaption, &ov::Settings::caption);
     Bind(ui.cmboSource, &ov::Settings::source);

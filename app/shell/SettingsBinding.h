@@ -22,11 +22,11 @@ class QTextEdit;
 
 namespace ovshell {
 
-struct Form1Ui;
+struct MainWindowUi;
 
 class SettingsBinding : public QObject {
 public:
-    SettingsBinding(ov::Settings& settings, const Form1Ui& ui, QObject* parent = nullptr);
+    SettingsBinding(ov::Settings& settings, const MainWindowUi& ui, QObject* parent = nullptr);
 
     // Settings -> controls. A list position the list does not hold is refused:
     // the control keeps its choice and the value follows it.

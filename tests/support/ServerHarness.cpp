@@ -125,12 +125,12 @@ ServerHarness::ServerHarness() : now(QDateTime::currentDateTime()) {
     v.pictureSize = QSize(320, 240);
     ov::InstallWebRootPages(WebRoot());
 
-    tmrServerStatus.setInterval(1000);
-    tmrTimeOutWebCamViewers.setInterval(3000);
-    tmrTimeOutWebCamViewers.start();
+    serverStatusTimer.setInterval(1000);
+    viewerSweepTimer.setInterval(3000);
+    viewerSweepTimer.start();
 
-    server = std::make_unique<ov::WebServer>(ov::WebServer::Setup{
-        host, messages, WebRoot(), &tmrServerStatus, &tmrTimeOutWebCamViewers});
+    server = std::make_unique<ov::WebServer>(
+        ov::WebServer::Setup{host, messages, WebRoot(), &serverStatusTimer, &viewerSweepTimer});
     server->SetListenAddress(QHostAddress::LocalHost);
     server->SetClock([this] { return now; });
     QObject::connect(server.get(), &ov::WebServer::StateChanged,

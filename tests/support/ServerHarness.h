@@ -79,8 +79,8 @@ public:
     QTemporaryDir dir;
     WindowStandIn host;
     RecordingMessages messages;
-    QTimer tmrServerStatus;
-    QTimer tmrTimeOutWebCamViewers;
+    QTimer serverStatusTimer;
+    QTimer viewerSweepTimer;
     QDateTime now; // the server's clock
     std::unique_ptr<ov::WebServer> server;
     quint16 port = 0;

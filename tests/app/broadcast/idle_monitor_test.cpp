@@ -47,14 +47,14 @@ protected:
         broadcast.StartBroadcast();
     }
 
-    // One second as the timers run it: tmrPeriod was started first, so it ticks first.
+    // One second as the timers run it: idleCheckTimer was started first, so it ticks first.
     void Second() {
         now += 1;
         if (now >= 86400)
             now -= 86400;
-        if (tmrPeriod.isActive())
+        if (idleCheckTimer.isActive())
             monitor.PeriodCheck();
-        if (tmrStateMonitor.isActive())
+        if (inputSampleTimer.isActive())
             monitor.Sample();
     }
     // Runs seconds until the broadcast stops or the limit is reached; returns the seconds run.
@@ -70,11 +70,11 @@ protected:
     FakeBroadcast broadcast;
     MessageLog messages;
     FakeInput input;
-    QTimer tmrStateMonitor;
-    QTimer tmrPeriod;
+    QTimer inputSampleTimer;
+    QTimer idleCheckTimer;
     double now = kTenOClock;
-    ov::IdleMonitor monitor{&tmrStateMonitor,      &tmrPeriod, input,
-                            broadcast.state,       broadcast,  messages,
+    ov::IdleMonitor monitor{&inputSampleTimer,     &idleCheckTimer, input,
+                            broadcast.state,       broadcast,       messages,
                             [this] { return now; }};
 };
 
@@ -89,8 +89,8 @@ TEST_F(IdleMonitorTest, TenMinutesWithoutInputStopTheBroadcastOnce) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].first, "Inactive Timeout");
     EXPECT_EQ(messages.shown[0].second, kTimeoutText);
-    EXPECT_FALSE(tmrPeriod.isActive());
-    EXPECT_FALSE(tmrStateMonitor.isActive());
+    EXPECT_FALSE(idleCheckTimer.isActive());
+    EXPECT_FALSE(inputSampleTimer.isActive());
 
     for (int s = 0; s < 1200; ++s)
         Second();
@@ -180,8 +180,8 @@ TEST_F(IdleMonitorTest, SpellStartRoundedPastNowIsNoDayLong) {
 TEST_F(IdleMonitorTest, PausedBroadcastIsLeftAlone) {
     StartBroadcastAt(kTenOClock);
     broadcast.PauseBroadcast();
-    EXPECT_FALSE(tmrPeriod.isActive());
-    EXPECT_FALSE(tmrStateMonitor.isActive());
+    EXPECT_FALSE(idleCheckTimer.isActive());
+    EXPECT_FALSE(inputSampleTimer.isActive());
     monitor.IdleStateEngaged(int(now));
     EXPECT_EQ(broadcast.calls, QStringList({"Start", "Pause"}));
     EXPECT_TRUE(messages.shown.empty());
@@ -199,15 +199,15 @@ TEST_F(IdleMonitorTest, StartingLongAfterAnIdleStopBeginsAfresh) {
 }
 
 TEST_F(IdleMonitorTest, TimersTickTheMonitor) {
-    EXPECT_EQ(tmrStateMonitor.interval(), 1000);
-    EXPECT_EQ(tmrPeriod.interval(), 1000);
+    EXPECT_EQ(inputSampleTimer.interval(), 1000);
+    EXPECT_EQ(idleCheckTimer.interval(), 1000);
     input.cursor = {0, 0};
     StartBroadcastAt(kTenOClock);
-    EXPECT_TRUE(tmrStateMonitor.isActive());
-    EXPECT_TRUE(tmrPeriod.isActive());
+    EXPECT_TRUE(inputSampleTimer.isActive());
+    EXPECT_TRUE(idleCheckTimer.isActive());
     // Quicker ticks, to see them arrive.
-    tmrStateMonitor.setInterval(0);
-    tmrPeriod.setInterval(0);
+    inputSampleTimer.setInterval(0);
+    idleCheckTimer.setInterval(0);
     ASSERT_TRUE(WaitUntil([&] { return monitor.UserIdle(); }));
     now += ov::kIdleThreshold_s;
     ASSERT_TRUE(WaitUntil([&] { return !broadcast.state.broadcasting(); }));

@@ -55,8 +55,8 @@ TEST_F(ServerPoolTest, StartAndStop) {
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(h.server->Socket(i)->State(), ov::AsyncSocket::sckClosed);
     EXPECT_EQ(h.server->Socket(4), nullptr);
-    EXPECT_TRUE(h.tmrServerStatus.isActive());
-    EXPECT_TRUE(h.tmrTimeOutWebCamViewers.isActive());
+    EXPECT_TRUE(h.serverStatusTimer.isActive());
+    EXPECT_TRUE(h.viewerSweepTimer.isActive());
     // The window is told: it disables the port field and shows the stop button.
     EXPECT_TRUE(h.shownState.running);
     EXPECT_EQ(h.server->State().started, h.now);
@@ -84,8 +84,8 @@ TEST_F(ServerPoolTest, StartAndStop) {
     EXPECT_EQ(h.server->State().connectionSockets, 7);
     EXPECT_EQ(h.server->Socket(1), nullptr);
     EXPECT_EQ(h.server->Socket(0)->State(), ov::AsyncSocket::sckClosed);
-    EXPECT_FALSE(h.tmrServerStatus.isActive());
-    EXPECT_FALSE(h.tmrTimeOutWebCamViewers.isActive());
+    EXPECT_FALSE(h.serverStatusTimer.isActive());
+    EXPECT_FALSE(h.viewerSweepTimer.isActive());
     // The window is told: it enables the port field and shows the start button.
     EXPECT_FALSE(h.shownState.running);
     EXPECT_TRUE(h.server->State().url.isEmpty());
@@ -179,7 +179,8 @@ TEST_F(ServerPoolTest, ConnectionsPastTheCapAreClosedAtOnce) {
     QObject::connect(clients[0].get(), &QTcpSocket::readyRead,
                      [&] { answer += clients[0]->readAll(); });
     clients[0]->write("GET / HTTP/1.0\r\n\r\n");
-    EXPECT_TRUE(WaitUntil([&] { return clients[0]->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return clients[0]->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_TRUE(answer.startsWith("HTTP/1.0 200 OK\r\n"));
 }
 
@@ -243,7 +244,7 @@ TEST_F(ServerPoolTest, ViewersAreCountedByPictureAndTimedOut) {
 
     // The sweep runs on the window's timer; 127.0.0.1 was last seen 31 seconds ago.
     h.now = h.now.addSecs(11);
-    h.tmrTimeOutWebCamViewers.setInterval(10);
+    h.viewerSweepTimer.setInterval(10);
     ASSERT_TRUE(WaitUntil([&] { return h.server->ViewersCurrent() == 1; }));
     EXPECT_FALSE(h.server->WebCamViewers().contains("127.0.0.1,"));
     h.server->UpdateServerStatus();

@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"UnknownKeysAreIgnored",
                     "Form1.txtUnknown=1\r\nForm2.txtHTTPServerPort=99\r\n"
                     "form1.txtHTTPServerPort=77\r\nForm1.txtHTTPServerPort =66\r\n"
-                    "Form1.pnlOptions=1\r\nForm1.lblVersion=x\r\n"
+                    "Form1.optionsWindow=1\r\nForm1.lblVersion=x\r\n"
                     "Form1.txtWebCamWelcomeMessage=x\r\n",
                     [](const Settings& s) {
                         EXPECT_EQ(s.httpServerPort, "80");

@@ -1,6 +1,6 @@
 // The broadcast from the window's buttons to the pictures in the web root folder, with the
 // built-in test pattern as the camera.
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include "CommunityOnLoopback.h"
 #include "FakeDevices.h"
@@ -30,7 +30,7 @@
 
 namespace {
 
-using ovshell::Form1;
+using ovshell::MainWindow;
 
 QImage ReadPicture(const QString& path) {
     QFile file(path);
@@ -69,7 +69,7 @@ protected:
     void chooseTestPattern() { form.ui().cmboSource->setCurrentIndex(0); }
 
     QTemporaryDir dir;
-    Form1 form;
+    MainWindow form;
 };
 
 TEST_F(Broadcast, StartWithSourcesListedButNoneChosenIsRefused) {
@@ -77,9 +77,9 @@ TEST_F(Broadcast, StartWithSourcesListedButNoneChosenIsRefused) {
     ASSERT_EQ(form.ui().cmboSource->itemText(0), QStringLiteral("Test Pattern"));
     ASSERT_EQ(form.ui().cmboSource->currentIndex(), -1);
     form.broadcast().StartBroadcast();
-    EXPECT_TRUE(form.ui().pnlMsgWindow->isVisibleTo(&form));
-    EXPECT_EQ(form.ui().pnlMsgWindow->caption(), QStringLiteral("Cannot Send Video Because:"));
-    EXPECT_TRUE(form.ui().pnlMsgWindow->txtMsgWindow()->toPlainText().startsWith(
+    EXPECT_TRUE(form.ui().messageWindow->isVisibleTo(&form));
+    EXPECT_EQ(form.ui().messageWindow->caption(), QStringLiteral("Cannot Send Video Because:"));
+    EXPECT_TRUE(form.ui().messageWindow->txtMsgWindow()->toPlainText().startsWith(
         QStringLiteral("You have not selected a Video Source yet.")));
     EXPECT_EQ(form.broadcastState().mode, ov::BroadcastMode::Stopped);
     EXPECT_FALSE(form.timers().frameTimer->isActive());
@@ -233,7 +233,7 @@ int FreePort() {
 TEST_F(Broadcast, TheWebServerSteersTheBroadcastOfTheWindow) {
     chooseTestPattern();
     const auto& ui = form.ui();
-    QLineEdit* port = ui.pnlOptions->controls().txtHTTPServerPort;
+    QLineEdit* port = ui.optionsWindow->controls().txtHTTPServerPort;
     const int portNumber = FreePort();
     port->setText(QString::number(portNumber));
     ui.btnStartServer->click();
@@ -253,7 +253,7 @@ TEST_F(Broadcast, TheWebServerSteersTheBroadcastOfTheWindow) {
     EXPECT_TRUE(page.contains("<html")) << page.left(200).constData();
     EXPECT_TRUE(form.broadcastState().broadcasting());
     EXPECT_EQ(form.settings().quality, ov::QualityChoice::Low);
-    EXPECT_TRUE(ui.pnlOptions->controls().chkDateTimeStamp->isChecked());
+    EXPECT_TRUE(ui.optionsWindow->controls().chkDateTimeStamp->isChecked());
 
     const QByteArray jpeg = Fetch(base + QStringLiteral("DedAzaZerImage1.jpg"));
     EXPECT_EQ(ov::DecodeJpeg(jpeg).size(), QSize(640, 480));

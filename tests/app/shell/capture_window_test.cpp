@@ -85,14 +85,14 @@ protected:
     QPushButton* btnPreviewOff = new QPushButton(&main);
     std::optional<bool> toldHidden; // what the window last heard: preview hidden or shown
     std::function<int(QDialog&)> runDialog = [](QDialog&) { return int(QDialog::Rejected); };
-    ov::CaptureActions actions{capture,
-                               preview,
-                               broadcast,
-                               broadcast.state,
-                               {cmboSource, btnPreviewOn, btnPreviewOff,
-                                [this](bool hidden) { toldHidden = hidden; }},
-                               &main,
-                               [this](QDialog& dialog) { return runDialog(dialog); }};
+    ov::CaptureActions actions{
+        capture,
+        preview,
+        broadcast,
+        broadcast.state,
+        {cmboSource, btnPreviewOn, btnPreviewOff, [this](bool hidden) { toldHidden = hidden; }},
+        &main,
+        [this](QDialog& dialog) { return runDialog(dialog); }};
 };
 
 TEST_F(CaptureWindow, StartUpListsTheSourcesAndPreviewsTheFirst) {

@@ -1,6 +1,6 @@
 // The window and the community site together: the site (started on 127.0.0.1 for each test)
 // signs the user in on its log-in page, and every frame tick of the broadcast posts its picture.
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include "publishing/CommunityState.h"
 
@@ -24,10 +24,10 @@
 
 namespace {
 
-using ovshell::Form1;
-using ovtest::WaitUntil;
-using ovtest::SiteRequest;
+using ovshell::MainWindow;
 using ovtest::ReadAll;
+using ovtest::SiteRequest;
+using ovtest::WaitUntil;
 
 class CommunityWindow : public ::testing::Test {
 protected:
@@ -36,8 +36,9 @@ protected:
         ASSERT_NE(site_.Start(), 0) << "the test site did not start";
         ASSERT_TRUE(site_.SetPage(
             QStringLiteral("WebCamLoginForm.asp"),
-            QStringLiteral("<html><body><form><input type=file name=FILE1>"
-                           "<input type=hidden name=VendorFolder value=\"%1\"></form></body></html>")
+            QStringLiteral(
+                "<html><body><form><input type=file name=FILE1>"
+                "<input type=hidden name=VendorFolder value=\"%1\"></form></body></html>")
                 .arg(QString::fromLatin1(vendorFolder))));
         ASSERT_TRUE(site_.SetPage(QStringLiteral("WebCamWhosWatching.asp"),
                                   QStringLiteral("<html><body>Watching: nobody</body></html>")));
@@ -48,8 +49,8 @@ protected:
                            .toLatin1());
         settings.close();
 
-        form_ = std::make_unique<Form1>(home_.path(), QStringLiteral(OV_API_LIBRARY),
-                                        std::make_unique<FakeDevices>());
+        form_ = std::make_unique<MainWindow>(home_.path(), QStringLiteral(OV_API_LIBRARY),
+                                             std::make_unique<FakeDevices>());
         form_->Activate();
         form_->ui().cmboSource->setCurrentIndex(0); // the test pattern
     }
@@ -69,22 +70,24 @@ protected:
     QTemporaryDir home_;
     QTemporaryDir siteFolder_;
     ovtest::HttpSiteProcess site_{siteFolder_.path()};
-    std::unique_ptr<Form1> form_;
+    std::unique_ptr<MainWindow> form_;
 };
 
 TEST_F(CommunityWindow, AfterLogInEveryTickPostsItsPicture) {
     Open("cam42");
     ASSERT_TRUE(
         WaitUntil([&] { return form_->communityState().vendorFolder == QLatin1String("cam42"); }));
-    EXPECT_TRUE(form_->ui().skin.BarCaption->text().endsWith(QStringLiteral("    Logged in: cam42")));
+    EXPECT_TRUE(
+        form_->ui().skin.BarCaption->text().endsWith(QStringLiteral("    Logged in: cam42")));
     EXPECT_EQ(form_->windowTitle(), form_->ui().skin.BarCaption->text());
     EXPECT_FALSE(form_->ui().btnSendVideo->isHidden());
     EXPECT_FALSE(form_->ui().btnPauseVideo->isHidden());
     EXPECT_TRUE(form_->ui().btnStopVideo->isHidden());
-    EXPECT_TRUE(site_.Targets().contains(QStringLiteral("/WebCamLoginForm.asp?verrev=.53&ver=1.2")));
+    EXPECT_TRUE(
+        site_.Targets().contains(QStringLiteral("/WebCamLoginForm.asp?verrev=.53&ver=1.2")));
 
     form_->broadcast().StartBroadcast();
-    EXPECT_TRUE(form_->timers().tmrWhosWatching->isActive());
+    EXPECT_TRUE(form_->timers().watchersTimer->isActive());
     ASSERT_TRUE(WaitUntil([&] { return !Uploads().isEmpty(); }));
     const SiteRequest upload = Uploads().first();
     EXPECT_EQ(upload.target, QStringLiteral("/WebCamUpload.asp?VF=cam42&WCR=1"));
@@ -95,12 +98,13 @@ TEST_F(CommunityWindow, AfterLogInEveryTickPostsItsPicture) {
 
     // The body names the picture by its path in lower case and carries the tick's picture.
     const QByteArray pathText = Picture().toLower().toUtf8();
-    const QByteArray head = "--BOUNDARY\r\nContent-type: application/upload; filename=" +
-                            pathText + "\r\nContent-length: ";
+    const QByteArray head = "--BOUNDARY\r\nContent-type: application/upload; filename=" + pathText +
+                            "\r\nContent-length: ";
     const qsizetype at = upload.body.indexOf(head);
     ASSERT_GE(at, 0) << upload.body.left(300).toStdString();
     const qsizetype lineEnd = upload.body.indexOf("\r\n", at + head.size());
-    const qsizetype length = upload.body.mid(at + head.size(), lineEnd - at - head.size()).toLongLong();
+    const qsizetype length =
+        upload.body.mid(at + head.size(), lineEnd - at - head.size()).toLongLong();
     const QByteArray jpeg = upload.body.mid(lineEnd + 4, length);
     EXPECT_EQ(ov::DecodeJpeg(jpeg).size(), QSize(640, 480));
     EXPECT_TRUE(upload.body.startsWith("--BOUNDARY\r\n"));
@@ -113,7 +117,7 @@ TEST_F(CommunityWindow, AfterLogInEveryTickPostsItsPicture) {
     EXPECT_TRUE(WaitUntil([&] { return Uploads().size() >= 2; }));
 
     form_->broadcast().StopBroadcast();
-    EXPECT_FALSE(form_->timers().tmrWhosWatching->isActive());
+    EXPECT_FALSE(form_->timers().watchersTimer->isActive());
 }
 
 TEST_F(CommunityWindow, TicksNeitherGrabNorPostWhileAPostIsInFlight) {

@@ -1,6 +1,6 @@
 #include "SettingsBinding.h"
 
-#include "Form1Ui.h"
+#include "MainWindowUi.h"
 #include "OptionsWindow.h"
 
 #include <QCheckBox>
@@ -20,16 +20,16 @@ using ovshell::SettingsBinding;
 
 class SettingsBindingTest : public ::testing::Test {
 protected:
-    SettingsBindingTest() : ui(ovshell::BuildForm1Ui(window)) {
+    SettingsBindingTest() : ui(ovshell::BuildMainWindowUi(window)) {
         ui.cmboBroadcastTo->addItems({"Your WebCam Page", "CommunityCam Page"});
         ui.cmboSource->addItems({"Camera", "Test Pattern"});
         binding = std::make_unique<SettingsBinding>(settings, ui);
     }
 
-    const ovshell::OptionsControls& options() const { return ui.pnlOptions->controls(); }
+    const ovshell::OptionsControls& options() const { return ui.optionsWindow->controls(); }
 
     QWidget window;
-    ovshell::Form1Ui ui;
+    ovshell::MainWindowUi ui;
     Settings settings;
     std::unique_ptr<SettingsBinding> binding;
 };

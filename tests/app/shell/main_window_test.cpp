@@ -1,4 +1,4 @@
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include "publishing/CommunityState.h"
 
@@ -27,7 +27,7 @@
 
 namespace {
 
-using ovshell::Form1;
+using ovshell::MainWindow;
 using ovtest::ReadAll;
 using ovtest::WriteAll;
 
@@ -36,9 +36,9 @@ std::unique_ptr<ov::DeviceIo> NoCameras() {
     return std::make_unique<FakeDevices>();
 }
 
-class Form1Test : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
-    Form1Test() { WriteSettings(""); }
+    MainWindowTest() { WriteSettings(""); }
     QString settingsPath() const { return dir.path() + QStringLiteral("/Orvanta WebCam.ini"); }
     // A settings file as the program would find it at start.
     void WriteSettings(const QByteArray& lines) {
@@ -47,8 +47,8 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(Form1Test, FirstStartWithoutSettingsHasTheDefaults) {
-    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
+TEST_F(MainWindowTest, FirstStartWithoutSettingsHasTheDefaults) {
+    MainWindow form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     const auto& ui = form.ui();
 
@@ -70,7 +70,7 @@ TEST_F(Form1Test, FirstStartWithoutSettingsHasTheDefaults) {
 
     EXPECT_EQ(ui.txtTimeLapseFrames->text(), QStringLiteral("1"));
     EXPECT_EQ(form.captionColor(), QStringLiteral("FFFFFF"));
-    EXPECT_EQ(ui.pnlOptions->controls().txtHTTPServerPort->text(), QStringLiteral("80"));
+    EXPECT_EQ(ui.optionsWindow->controls().txtHTTPServerPort->text(), QStringLiteral("80"));
     EXPECT_TRUE(ui.txtViewPassword->text().isEmpty());
     EXPECT_EQ(ui.txtViewPassword->echoMode(), QLineEdit::Password);
     EXPECT_EQ(ui.txtAdminPassword->echoMode(), QLineEdit::Password);
@@ -87,15 +87,15 @@ TEST_F(Form1Test, FirstStartWithoutSettingsHasTheDefaults) {
     EXPECT_TRUE(form.pageParts().footer.contains(QStringLiteral("<a href=")));
 }
 
-TEST_F(Form1Test, TimersHaveTheirIntervalsAndStartStates) {
-    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
+TEST_F(MainWindowTest, TimersHaveTheirIntervalsAndStartStates) {
+    MainWindow form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     const auto& t = form.timers();
     const std::tuple<QTimer*, const char*, int, bool> timers[] = {
-        {t.tmrPeriod, "tmrPeriod", 1000, false},
-        {t.tmrStateMonitor, "tmrStateMonitor", 1000, false},
-        {t.tmrServerStatus, "tmrServerStatus", 1000, false},
-        {t.tmrTimeOutWebCamViewers, "tmrTimeOutWebCamViewers", 3000, true},
-        {t.tmrWhosWatching, "tmrWhosWatching", 15000, false},
+        {t.idleCheckTimer, "tmrPeriod", 1000, false},
+        {t.inputSampleTimer, "tmrStateMonitor", 1000, false},
+        {t.serverStatusTimer, "tmrServerStatus", 1000, false},
+        {t.viewerSweepTimer, "tmrTimeOutWebCamViewers", 3000, true},
+        {t.watchersTimer, "tmrWhosWatching", 15000, false},
     };
     for (const auto& [timer, name, interval, running] : timers) {
         EXPECT_EQ(timer->objectName(), QString::fromLatin1(name));
@@ -104,8 +104,8 @@ TEST_F(Form1Test, TimersHaveTheirIntervalsAndStartStates) {
     }
 }
 
-TEST_F(Form1Test, TogglePairsShareOneSpotAndShowOneButton) {
-    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
+TEST_F(MainWindowTest, TogglePairsShareOneSpotAndShowOneButton) {
+    MainWindow form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     const auto& ui = form.ui();
     const std::pair<QWidget*, QWidget*> pairs[] = {
         {ui.btnSendVideo, ui.btnStopVideo},
@@ -127,11 +127,11 @@ struct RateCase {
     double interval_ms;
 };
 
-class ActivationRate : public Form1Test, public ::testing::WithParamInterface<RateCase> {};
+class ActivationRate : public MainWindowTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(ActivationRate, StoredRateSetsTheSliderToTwiceItsRoundedValue) {
     WriteSettings(QByteArray("Form1.txtBroadcastRate=") + GetParam().stored + "\r\n");
-    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
+    MainWindow form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     EXPECT_EQ(form.ui().scrBroadcastRate->value(), GetParam().slider);
     EXPECT_EQ(form.ui().txtBroadcastRate->text(), QString::fromLatin1(GetParam().text));
@@ -147,13 +147,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ActivationRate,
                                            // no number: the start-up rate stays, and shows
                                            RateCase{"fast", 2, "1", 1000}));
 
-TEST_F(Form1Test, ActivationAppliesTheStoredColoursAndTimeLapse) {
+TEST_F(MainWindowTest, ActivationAppliesTheStoredColoursAndTimeLapse) {
     WriteSettings("Form1.txtTimeLapseFrames=\r\n"
                   "Form1.txtCaptionColor=0A0B0C\r\n"
                   "Form1.txtCaptionColor2=789002\r\n"
                   "Form1.txtServerURL=http://old/\r\n"
                   "Form1.cmboBroadcastTo=1\r\n");
-    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
+    MainWindow form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     EXPECT_EQ(form.ui().txtTimeLapseFrames->text(), QStringLiteral("1"));
     EXPECT_EQ(form.captionColor(), QStringLiteral("0A0B0C"));
@@ -162,12 +162,12 @@ TEST_F(Form1Test, ActivationAppliesTheStoredColoursAndTimeLapse) {
     EXPECT_EQ(form.ui().cmboBroadcastTo->currentIndex(), 1);
 }
 
-TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
+TEST_F(MainWindowTest, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
     {
-        Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
+        MainWindow form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
         form.Activate();
         const auto& ui = form.ui();
-        const auto& options = ui.pnlOptions->controls();
+        const auto& options = ui.optionsWindow->controls();
         form.move(30, 80);
         ui.txtVidCaption->setText(QStringLiteral("Front door = garden"));
         ui.cmboBroadcastTo->setCurrentIndex(1);
@@ -181,7 +181,7 @@ TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
         options.txtHTTPServerPort->setText(QStringLiteral("8080"));
         options.txtRemoteFTPHost->setText(QStringLiteral("ftp.example"));
         form.ApplyCaptionColor(255); // red, as the colour dialog gives it
-        ui.pnlMsgWindow->ShowMsgWindow(QStringLiteral("Title"), QStringLiteral("not kept"));
+        ui.messageWindow->ShowMsgWindow(QStringLiteral("Title"), QStringLiteral("not kept"));
         form.Unload();
     }
 
@@ -215,10 +215,10 @@ TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
     ASSERT_EQ(::stat(QFile::encodeName(settingsPath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "the file holds passwords";
 
-    Form1 again(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
+    MainWindow again(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     again.Activate();
     const auto& ui = again.ui();
-    const auto& options = ui.pnlOptions->controls();
+    const auto& options = ui.optionsWindow->controls();
     EXPECT_EQ(again.pos(), QPoint(30, 80));
     EXPECT_EQ(ui.txtVidCaption->text(), QStringLiteral("Front door = garden"));
     EXPECT_EQ(ui.cmboBroadcastTo->currentIndex(), 1);
@@ -236,8 +236,8 @@ TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
     EXPECT_EQ(again.captionColor(), QStringLiteral("FF0000"));
 }
 
-TEST_F(Form1Test, ShutdownDeletesThePicturesThatExistAndStillSaves) {
-    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
+TEST_F(MainWindowTest, ShutdownDeletesThePicturesThatExistAndStillSaves) {
+    MainWindow form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     const QString root = form.pictureFiles().folder;
     for (const char* name :
@@ -251,11 +251,11 @@ TEST_F(Form1Test, ShutdownDeletesThePicturesThatExistAndStillSaves) {
     EXPECT_TRUE(QFile::exists(settingsPath()));
 }
 
-TEST_F(Form1Test, WelcomeMessageIsWhite) {
+TEST_F(MainWindowTest, WelcomeMessageIsWhite) {
     WriteSettings("Form1.txtVidCaption=x\r\n");
     WriteAll(dir.path() + QStringLiteral("/Orvanta WebCam_txtWebCamWelcomeMessage.ini"),
              "Hello viewers");
-    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
+    MainWindow form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     form.Activate();
     QTextEdit* editor = form.ui().txtWebCamWelcomeMessage;
     ASSERT_EQ(editor->toPlainText(), QStringLiteral("Hello viewers"));
@@ -264,8 +264,8 @@ TEST_F(Form1Test, WelcomeMessageIsWhite) {
     EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(Qt::white));
 }
 
-TEST_F(Form1Test, PanelSwitchesShowOneMemberOfEachPair) {
-    Form1 form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
+TEST_F(MainWindowTest, PanelSwitchesShowOneMemberOfEachPair) {
+    MainWindow form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
     const auto& ui = form.ui();
     EXPECT_TRUE(ui.skin.pnlProMain->isVisibleTo(&form));
     EXPECT_FALSE(ui.skin.pnlFreeMain->isVisibleTo(&form));

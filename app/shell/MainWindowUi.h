@@ -21,7 +21,7 @@ namespace ovshell {
 class MessageWindow;
 class OptionsWindow;
 
-struct Form1Ui {
+struct MainWindowUi {
     MainSkin skin;
 
     // Broadcast panel.
@@ -68,11 +68,11 @@ struct Form1Ui {
     QPushButton* btnSwitchStatusPanel;
 
     // In-window dialogs.
-    OptionsWindow* pnlOptions;
-    MessageWindow* pnlMsgWindow;
+    OptionsWindow* optionsWindow;
+    MessageWindow* messageWindow;
 };
 
 // Creates every control as a child of form, placed inside its panel.
-Form1Ui BuildForm1Ui(QWidget& form);
+MainWindowUi BuildMainWindowUi(QWidget& form);
 
 } // namespace ovshell

@@ -1,9 +1,10 @@
 #pragma once
 
-// The main window. It creates the controls, holds the settings they show, owns one object per
-// part and runs the start-up, first-activation and shutdown sequences in their order.
+// The main window ("Form1" to the settings file, which prefixes its keys with that name). It
+// creates the controls, holds the settings they show, owns one object per part and runs the
+// start-up, first-activation and shutdown sequences in their order.
 
-#include "Form1Ui.h"
+#include "MainWindowUi.h"
 #include "OvAPI/Loader.h"
 #include "ServerBinding.h"
 #include "broadcast/Actions.h"
@@ -44,14 +45,14 @@ namespace ovshell {
 class SettingsBinding;
 class WebPageView;
 
-// The periodic timers of the window, under their own names.
-struct Form1Timers {
-    QTimer* frameTimer;              // frame tick ("Timer1")
-    QTimer* tmrPeriod;               // idle time-out check
-    QTimer* tmrStateMonitor;         // keyboard and mouse sampling
-    QTimer* tmrServerStatus;         // server status text
-    QTimer* tmrTimeOutWebCamViewers; // viewer time-out sweep
-    QTimer* tmrWhosWatching;         // community watchers page
+// The periodic timers of the window; their object names are those of the old form.
+struct MainWindowTimers {
+    QTimer* frameTimer;        // a picture each tick ("Timer1")
+    QTimer* idleCheckTimer;    // idle time-out check ("tmrPeriod")
+    QTimer* inputSampleTimer;  // keyboard and mouse sampling ("tmrStateMonitor")
+    QTimer* serverStatusTimer; // server status text ("tmrServerStatus")
+    QTimer* viewerSweepTimer;  // viewer time-out sweep ("tmrTimeOutWebCamViewers")
+    QTimer* watchersTimer;     // community watchers page ("tmrWhosWatching")
 };
 
 constexpr const char* kProgramTitle = "Orvanta WebCam";
@@ -59,15 +60,15 @@ constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 2;
 constexpr int kVersionRevision = 53;
 
-class Form1 : public QWidget, public ov::MessageSink {
+class MainWindow : public QWidget, public ov::MessageSink {
     Q_OBJECT
 public:
     // programFolder holds the settings file and the web root folder; imagingLibrary is the
     // imaging library to load when the class registry names none; capture devices are reached
     // through deviceIo.
-    Form1(const QString& programFolder, const QString& imagingLibrary,
-          std::unique_ptr<ov::DeviceIo> deviceIo, QWidget* parent = nullptr);
-    ~Form1() override;
+    MainWindow(const QString& programFolder, const QString& imagingLibrary,
+               std::unique_ptr<ov::DeviceIo> deviceIo, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The settings as the controls show them; saved at shutdown.
     const ov::Settings& settings() const { return settings_; }
@@ -77,8 +78,8 @@ public:
     const ov::PageParts& pageParts() const { return pageParts_; }
     // The colour the caption is drawn in, RRGGBB: the one chosen last, else white.
     QString captionColor() const;
-    const Form1Ui& ui() const { return ui_; }
-    const Form1Timers& timers() const { return timers_; }
+    const MainWindowUi& ui() const { return ui_; }
+    const MainWindowTimers& timers() const { return timers_; }
     QString programTitle() const { return programTitle_; }
     QString programFolder() const { return programFolder_; }
 
@@ -88,9 +89,9 @@ public:
     ov::CaptureService& capture() { return *capture_; }
     ov::PreviewWindow* preview() const { return preview_; }
     ov::WebServer& server() { return *server_; }
-    IOvGraphicX* frameGraphic() const { return FrameGraphic_.get(); }
+    IOvGraphicX* frameGraphic() const { return frameGraphic_.get(); }
     // The picture view of the broadcast panel (from the imaging library), when it loaded.
-    IOvImageX* imageControl() const { return OvImageX_.get(); }
+    IOvImageX* imageControl() const { return pictureView_.get(); }
 
     // The message window of the shell; every part reports problems to the user through it.
     void ShowMsgWindow(const QString& title, const QString& text) override;
@@ -153,14 +154,14 @@ private:
     ov::Settings settings_;
     const ov::PictureFiles pictureFiles_;
     ov::PageParts pageParts_;
-    Form1Ui ui_{};
+    MainWindowUi ui_{};
 
-    Form1Timers timers_{};
+    MainWindowTimers timers_{};
 
     // The imaging library stays loaded while any of its objects is alive.
     ovapi::ClassLoader loader_;
-    ComPtr<IOvGraphicX> FrameGraphic_;
-    ComPtr<IOvImageX> OvImageX_;
+    ComPtr<IOvGraphicX> frameGraphic_;
+    ComPtr<IOvImageX> pictureView_;
     std::unique_ptr<ov::DeviceIo> deviceIo_;
     std::unique_ptr<ov::CaptureService> capture_;
     ov::PreviewWindow* preview_ = nullptr;

@@ -1,4 +1,4 @@
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include "CaptionColor.h"
 #include "CaptureActions.h"
@@ -80,14 +80,14 @@ DialogColor ButtonColor(const QPushButton* button) {
 
 } // namespace
 
-Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
-             std::unique_ptr<ov::DeviceIo> deviceIo, QWidget* parent)
+MainWindow::MainWindow(const QString& programFolder, const QString& imagingLibrary,
+                       std::unique_ptr<ov::DeviceIo> deviceIo, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), programFolder_(programFolder),
       pictureFiles_(ov::PictureFiles::InFolder(programFolder + QLatin1Char('/') +
                                                QLatin1String(kWebRootFolder))),
       loader_(imagingLibrary.toStdString()), deviceIo_(std::move(deviceIo)) {
     setObjectName(QStringLiteral("Form1"));
-    ui_ = BuildForm1Ui(*this);
+    ui_ = BuildMainWindowUi(*this);
     // From here on the settings follow every edit of their controls.
     settingsBinding_ = std::make_unique<SettingsBinding>(settings_, ui_, this);
 
@@ -95,19 +95,19 @@ Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
     // needed.
     timers_.frameTimer = makeTimer(this, "Timer1", 250);
     timers_.frameTimer->start();
-    timers_.tmrPeriod = makeTimer(this, "tmrPeriod", 1000);
-    timers_.tmrStateMonitor = makeTimer(this, "tmrStateMonitor", 1000);
-    timers_.tmrServerStatus = makeTimer(this, "tmrServerStatus", 1000);
-    timers_.tmrTimeOutWebCamViewers = makeTimer(this, "tmrTimeOutWebCamViewers", 3000);
-    timers_.tmrTimeOutWebCamViewers->start();
-    timers_.tmrWhosWatching = makeTimer(this, "tmrWhosWatching", 15000);
+    timers_.idleCheckTimer = makeTimer(this, "tmrPeriod", 1000);
+    timers_.inputSampleTimer = makeTimer(this, "tmrStateMonitor", 1000);
+    timers_.serverStatusTimer = makeTimer(this, "tmrServerStatus", 1000);
+    timers_.viewerSweepTimer = makeTimer(this, "tmrTimeOutWebCamViewers", 3000);
+    timers_.viewerSweepTimer->start();
+    timers_.watchersTimer = makeTimer(this, "tmrWhosWatching", 15000);
 
     const MainSkin& skin = ui_.skin;
     connect(skin.btnQuit, &QAbstractButton::clicked, this, &QWidget::close);
     connect(skin.btnMinimize, &QAbstractButton::clicked, this, &QWidget::showMinimized);
-    connect(skin.btnOptions, &QAbstractButton::clicked, ui_.pnlOptions,
+    connect(skin.btnOptions, &QAbstractButton::clicked, ui_.optionsWindow,
             &OptionsWindow::ShowOptionsWindow);
-    connect(ui_.btnCaptionColor, &QAbstractButton::released, this, &Form1::ChooseCaptionColor);
+    connect(ui_.btnCaptionColor, &QAbstractButton::released, this, &MainWindow::ChooseCaptionColor);
     connect(ui_.btnSwitchMainPanel, &QAbstractButton::clicked, this,
             [this] { SwitchPanels(ui_.skin.pnlProMain, ui_.skin.pnlFreeMain); });
     connect(ui_.btnSwitchStatusPanel, &QAbstractButton::clicked, this,
@@ -144,67 +144,67 @@ Form1::Form1(const QString& programFolder, const QString& imagingLibrary,
     Load();
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-ov::BroadcastActions& Form1::broadcast() {
+ov::BroadcastActions& MainWindow::broadcast() {
     return *broadcast_;
 }
 
-const ov::BroadcastState& Form1::broadcastState() const {
+const ov::BroadcastState& MainWindow::broadcastState() const {
     return broadcast_->state();
 }
 
-const ov::CommunityState& Form1::communityState() const {
+const ov::CommunityState& MainWindow::communityState() const {
     return community_->state();
 }
 
-void Form1::CreateFrameGraphic() {
-    if (FAILED(loader_.create(CLSID_OvGraphicX, FrameGraphic_)))
+void MainWindow::CreateFrameGraphic() {
+    if (FAILED(loader_.create(CLSID_OvGraphicX, frameGraphic_)))
         qWarning("The imaging library is missing (%s): no pictures will be made.",
                  loader_.lastError().c_str());
 }
 
-void Form1::CreateImageControl() {
-    if (FAILED(loader_.create(CLSID_OvImageX, OvImageX_))) {
+void MainWindow::CreateImageControl() {
+    if (FAILED(loader_.create(CLSID_OvImageX, pictureView_))) {
         qWarning("The picture view is missing (%s).", loader_.lastError().c_str());
         return;
     }
     // Every picture scaled to fit 160 x 120 with its shape kept, from the top-left corner, in
     // the well of the broadcast panel; the frames fill it, so no background of its own.
-    OvImageX_->put_HelpType(htKeyword);
-    OvImageX_->put_Color(0);
-    OvImageX_->put_StretchExpand(VARIANT_TRUE);
-    OvImageX_->put_StretchShrink(VARIANT_TRUE);
-    OvImageX_->put_Transparent(VARIANT_TRUE);
-    if (ComPtr<IOvWidgetHost> host = OvImageX_.query<IOvWidgetHost>()) {
+    pictureView_->put_HelpType(htKeyword);
+    pictureView_->put_Color(0);
+    pictureView_->put_StretchExpand(VARIANT_TRUE);
+    pictureView_->put_StretchShrink(VARIANT_TRUE);
+    pictureView_->put_Transparent(VARIANT_TRUE);
+    if (ComPtr<IOvWidgetHost> host = pictureView_.query<IOvWidgetHost>()) {
         host->SetParentWidget(static_cast<QWidget*>(ui_.skin.pnlBroadcast));
         host->SetBounds(14, 32, 160, 120);
     }
 }
 
-void Form1::ShowPicture(IPictureDisp* picture) {
-    if (!OvImageX_)
+void MainWindow::ShowPicture(IPictureDisp* picture) {
+    if (!pictureView_)
         return;
     // The picture object's own picture is handed over, shared and not copied.
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_DISPATCH;
     value.pdispVal = picture;
-    DispatchPut(OvImageX_.get(), OvImageXDispId::Picture, value);
+    DispatchPut(pictureView_.get(), OvImageXDispId::Picture, value);
 }
 
-QSize Form1::PictureSize() const {
+QSize MainWindow::PictureSize() const {
     std::int32_t width = 0, height = 0;
     ComPtr<IOvRectX> dest;
-    if (FrameGraphic_ && SUCCEEDED(FrameGraphic_->get_DestRect(dest.put())) && dest) {
+    if (frameGraphic_ && SUCCEEDED(frameGraphic_->get_DestRect(dest.put())) && dest) {
         dest->get_Width(&width);
         dest->get_Height(&height);
     }
     return {width, height};
 }
 
-void Form1::WireServer() {
-    const auto& options = ui_.pnlOptions->controls();
+void MainWindow::WireServer() {
+    const auto& options = ui_.optionsWindow->controls();
     serverBinding_ = std::make_unique<ov::ServerBinding>(
         ov::ServerWindowControls{options.txtHTTPServerPort, ui_.txtServerURL, ui_.txtViewPassword,
                                  ui_.txtVidCaption, options.chkDateTimeStamp, ui_.cmboSource,
@@ -215,7 +215,7 @@ void Form1::WireServer() {
         *broadcast_);
     server_ =
         new ov::WebServer({*serverBinding_, *this, programFolder_ + QStringLiteral("/WebRoot"),
-                           timers_.tmrServerStatus, timers_.tmrTimeOutWebCamViewers},
+                           timers_.serverStatusTimer, timers_.viewerSweepTimer},
                           this);
     ov::ServerBinding& binding = *serverBinding_;
     connect(server_, &ov::WebServer::StateChanged, this,
@@ -227,7 +227,7 @@ void Form1::WireServer() {
     connect(ui_.btnStopServer, &QAbstractButton::clicked, server_, &ov::WebServer::StopServer);
 }
 
-void Form1::WireSharing() {
+void MainWindow::WireSharing() {
     opener_ = std::make_unique<ov::DesktopUrlOpener>();
     sharing_ = std::make_unique<ov::SharingActions>(
         ov::SharingActions::Sources{
@@ -242,7 +242,7 @@ void Form1::WireSharing() {
     connect(ui_.skin.btnHelp, &QAbstractButton::clicked, this, [&sharing] { sharing.OpenHelp(); });
 
     // The FTP push of the newest picture, on the options window's "Connect" button.
-    const auto& o = ui_.pnlOptions->controls();
+    const auto& o = ui_.optionsWindow->controls();
     ftpPush_ = new ov::FtpPush(
         [this] {
             const ov::Settings& s = settings_;
@@ -255,14 +255,14 @@ void Form1::WireSharing() {
     connect(ftpPush_, &ov::FtpPush::DefaultFileNameUsed, o.txtFTPFileName, &QLineEdit::setText);
 }
 
-void Form1::WireCommunity() {
+void MainWindow::WireCommunity() {
     communityPage_ = new WebPageView(ui_.communityView, this);
     watchersPage_ = new WebPageView(ui_.watchersView, this);
     community_ = new ov::CommunityPages(
         *communityPage_, *watchersPage_, [this] { return ui_.cmboBroadcastTo->currentIndex(); },
         ov::ProgramVersion{kVersionMajor, kVersionMinor, kVersionRevision}, this);
-    connect(community_, &ov::CommunityPages::SignedIn, this, &Form1::ShowSignedIn);
-    connect(timers_.tmrWhosWatching, &QTimer::timeout, community_,
+    connect(community_, &ov::CommunityPages::SignedIn, this, &MainWindow::ShowSignedIn);
+    connect(timers_.watchersTimer, &QTimer::timeout, community_,
             &ov::CommunityPages::RefreshWatchers);
 
     // Each frame tick ends by posting its picture; no frame is grabbed while a post is busy.
@@ -272,17 +272,18 @@ void Form1::WireCommunity() {
     pipeline_->SetCommunityUpload([this] { return communityTransfer_->StillExecuting(); },
                                   [this] { upload_->UploadToCommunity(); });
     // A new host takes effect at once: its log-in and watchers pages are opened.
-    connect(ui_.pnlOptions->controls().txtCommunityHost, &QLineEdit::editingFinished, this, [this] {
-        const QString before = community_->state().host;
-        ApplyCommunityHost();
-        if (community_->state().host != before) {
-            community_->OpenCommunityLogin();
-            community_->OpenWatchers();
-        }
-    });
+    connect(ui_.optionsWindow->controls().txtCommunityHost, &QLineEdit::editingFinished, this,
+            [this] {
+                const QString before = community_->state().host;
+                ApplyCommunityHost();
+                if (community_->state().host != before) {
+                    community_->OpenCommunityLogin();
+                    community_->OpenWatchers();
+                }
+            });
 }
 
-void Form1::ShowSignedIn(const QString& vendorFolder) {
+void MainWindow::ShowSignedIn(const QString& vendorFolder) {
     ui_.btnSendVideo->show();
     ui_.btnPauseVideo->show();
     ui_.btnStopVideo->hide();
@@ -291,7 +292,7 @@ void Form1::ShowSignedIn(const QString& vendorFolder) {
     setWindowTitle(ui_.skin.BarCaption->text());
 }
 
-void Form1::ApplyCommunityHost() {
+void MainWindow::ApplyCommunityHost() {
     // Empty names the program's own site; text that is no host name changes nothing.
     const QString text = settings_.communityHost.trimmed();
     if (text.isEmpty() || ov::IsCommunityHost(text)) {
@@ -304,16 +305,16 @@ void Form1::ApplyCommunityHost() {
                       .arg(text, community_->state().host));
 }
 
-void Form1::WireBroadcast() {
+void MainWindow::WireBroadcast() {
     broadcast_ = std::make_unique<ov::BroadcastControls>(
-        FrameGraphic_, *this, ov::BroadcastTimers{timers_.frameTimer, timers_.tmrWhosWatching});
-    pipeline_ = std::make_unique<ov::FramePipeline>(pictureFiles_, FrameGraphic_, *capture_,
+        frameGraphic_, *this, ov::BroadcastTimers{timers_.frameTimer, timers_.watchersTimer});
+    pipeline_ = std::make_unique<ov::FramePipeline>(pictureFiles_, frameGraphic_, *capture_,
                                                     broadcast_->state(), timers_.frameTimer,
                                                     [this] { return FrameSettingsNow(); });
     pipeline_->SetShowPicture([this](IPictureDisp* picture) { ShowPicture(picture); });
     input_ = ov::CreateInputActivity();
-    idle_ = std::make_unique<ov::IdleMonitor>(timers_.tmrStateMonitor, timers_.tmrPeriod, *input_,
-                                              broadcast_->state(), *broadcast_, *this,
+    idle_ = std::make_unique<ov::IdleMonitor>(timers_.inputSampleTimer, timers_.idleCheckTimer,
+                                              *input_, broadcast_->state(), *broadcast_, *this,
                                               &ov::IdleMonitor::LocalTimeOfDay, this);
     ov::BroadcastHooks hooks;
     hooks.noSourceChosen = [this] {
@@ -346,27 +347,27 @@ void Form1::WireBroadcast() {
         ui_.txtTimeLapseFrames->setText(ov::CheckedTimeLapseText(ui_.txtTimeLapseFrames->text()));
     });
     connect(&b, &ov::BroadcastControls::StopButtonShown, ui_.btnStopVideo, &QWidget::setVisible);
-    connect(&b, &ov::BroadcastControls::QualityChanged, this, &Form1::ShowQuality);
-    connect(&b, &ov::BroadcastControls::RateChanged, this, &Form1::ShowBroadcastRate);
+    connect(&b, &ov::BroadcastControls::QualityChanged, this, &MainWindow::ShowQuality);
+    connect(&b, &ov::BroadcastControls::RateChanged, this, &MainWindow::ShowBroadcastRate);
 }
 
-ov::FrameSettings Form1::FrameSettingsNow() const {
+ov::FrameSettings MainWindow::FrameSettingsNow() const {
     return {settings_.caption, captionColor(), ov::IsChecked(settings_.dateTimeStamp),
             ov::TimeLapseCount(settings_.timeLapseFrames)};
 }
 
-QString Form1::captionColor() const {
+QString MainWindow::captionColor() const {
     return settings_.captionColor.isEmpty() ? kWhiteCaption : settings_.captionColor;
 }
 
-void Form1::ShowQuality(ov::PictureQuality quality) {
+void MainWindow::ShowQuality(ov::PictureQuality quality) {
     const bool low = quality == ov::PictureQuality::Low;
     ui_.lowQualityButton->setVisible(!low);
     ui_.highQualityButton->setVisible(low);
     settings_.quality = low ? ov::QualityChoice::Low : ov::QualityChoice::High;
 }
 
-void Form1::ShowBroadcastRate(int halfSeconds, const ov::BroadcastRate& rate) {
+void MainWindow::ShowBroadcastRate(int halfSeconds, const ov::BroadcastRate& rate) {
     {
         const QSignalBlocker quiet(ui_.scrBroadcastRate);
         ui_.scrBroadcastRate->setValue(halfSeconds);
@@ -376,7 +377,7 @@ void Form1::ShowBroadcastRate(int halfSeconds, const ov::BroadcastRate& rate) {
     ui_.txtBroadcastRate->repaint();
 }
 
-void Form1::Load() {
+void MainWindow::Load() {
     setFixedSize(TwipsToPixels(kWindowSize.width), TwipsToPixels(kWindowSize.height));
     LayoutSkin();
     PrepareWebRoot();
@@ -390,7 +391,7 @@ void Form1::Load() {
     PreparePictureObject();
 }
 
-void Form1::PrepareWebRoot() {
+void MainWindow::PrepareWebRoot() {
     community_->SetHost(QString::fromLatin1(kDefaultCommunityHost));
     QDir(programFolder_).mkpath(QLatin1String(kWebRootFolder));
     // The pages the server hands out; a page the user changed is never overwritten.
@@ -400,7 +401,7 @@ void Form1::PrepareWebRoot() {
     pageParts_.appletFrames = ov::BuildAppletFrames(pictureFiles_.baseName, false);
 }
 
-void Form1::ShowFirstPanels() {
+void MainWindow::ShowFirstPanels() {
     // Each pair of panels shares a place, with a switch in its heading; the web server and its
     // status come first.
     for (QWidget* w : {ui_.skin.pnlHTTPServerStats, ui_.skin.pnlProMain, ui_.skin.pnlWhosWatching,
@@ -412,7 +413,7 @@ void Form1::ShowFirstPanels() {
         {QStringLiteral("Your WebCam Page"), QStringLiteral("CommunityCam Page")});
 }
 
-void Form1::WireCaptureControls() {
+void MainWindow::WireCaptureControls() {
     // The capture sources, and the first one connected with its preview beside the window.
     preview_ = new ov::PreviewWindow(*capture_, this);
     captureActions_ = std::make_unique<ov::CaptureActions>(
@@ -437,7 +438,7 @@ void Form1::WireCaptureControls() {
             [&capture] { capture.VideoSource(); });
 }
 
-void Form1::ShowTitleAndVersion() {
+void MainWindow::ShowTitleAndVersion() {
     programTitle_ = QString::fromLatin1(kProgramTitle);
     const QString version =
         QStringLiteral("v%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
@@ -446,14 +447,14 @@ void Form1::ShowTitleAndVersion() {
     ui_.lblVersion->setText(version);
 }
 
-void Form1::ShowStopped() {
+void MainWindow::ShowStopped() {
     // The broadcast state starts stopped; the frame timer, which ran during start-up, stops.
     community_->StopCheckingAnswers();
     timers_.frameTimer->stop();
     SetButtonColor(ui_.btnCaptionColor, kWhite);
 }
 
-void Form1::PairToggleButtons() {
+void MainWindow::PairToggleButtons() {
     // Each toggle pair shares one spot and shows one button.
     ui_.btnStopVideo->move(ui_.btnSendVideo->pos());
     ui_.btnStopVideo->hide();
@@ -465,21 +466,21 @@ void Form1::PairToggleButtons() {
     ui_.btnStopServer->hide();
 }
 
-void Form1::PreparePictureObject() {
+void MainWindow::PreparePictureObject() {
     // The picture object writes the newest picture as a JPEG of quality 85.
-    if (!FrameGraphic_)
+    if (!frameGraphic_)
         return;
     Bstr name = Bstr::attach(BstrFromLatin1(pictureFiles_.BitmapPath().toLatin1().toStdString()));
-    FrameGraphic_->put_Filename(name.get());
-    FrameGraphic_->put_SaveType(ovitJpeg);
-    FrameGraphic_->put_CompressionQuality(ov::kQualityHigh);
+    frameGraphic_->put_Filename(name.get());
+    frameGraphic_->put_SaveType(ovitJpeg);
+    frameGraphic_->put_CompressionQuality(ov::kQualityHigh);
 }
 
-void Form1::LayoutSkin() {
+void MainWindow::LayoutSkin() {
     ApplySkinLayout(ui_.skin, *this);
 }
 
-void Form1::SwitchPanels(QWidget* a, QWidget* b) {
+void MainWindow::SwitchPanels(QWidget* a, QWidget* b) {
     // Two panels share one place and one of them shows. (Showing and hiding keeps the controls
     // in their creation order, which the settings file follows; raising would reorder them.)
     const bool showA = a->isHidden();
@@ -487,13 +488,13 @@ void Form1::SwitchPanels(QWidget* a, QWidget* b) {
     b->setVisible(!showA);
 }
 
-void Form1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!activated_)
-        QTimer::singleShot(0, this, &Form1::Activate);
+        QTimer::singleShot(0, this, &MainWindow::Activate);
 }
 
-void Form1::Activate() {
+void MainWindow::Activate() {
     if (activated_)
         return;
     activated_ = true;
@@ -505,11 +506,11 @@ void Form1::Activate() {
     OpenCommunitySite();
     AutoStart();
     // The message window stays in front of the panels; the server status is shown.
-    ui_.pnlMsgWindow->raise();
+    ui_.messageWindow->raise();
     server_->UpdateServerStatus();
 }
 
-void Form1::RestoreSettings() {
+void MainWindow::RestoreSettings() {
     settings_ = ov::ReadSettings(ov::SettingsFiles{programFolder_, programTitle_}, settings_);
     move(settings_.windowLeft.value_or(x()), settings_.windowTop.value_or(y()));
     settingsBinding_->Show();
@@ -523,11 +524,11 @@ void Form1::RestoreSettings() {
     cursor.mergeCharFormat(white);
 }
 
-void Form1::RestoreCaptionColor() {
+void MainWindow::RestoreCaptionColor() {
     SetButtonColor(ui_.btnCaptionColor, settings_.captionColorNumber.value_or(kWhite));
 }
 
-void Form1::RestorePreviewAndQuality() {
+void MainWindow::RestorePreviewAndQuality() {
     // The preview as it was left; off when never set.
     if (settings_.previewHidden == false)
         captureActions_->ShowPreview();
@@ -539,7 +540,7 @@ void Form1::RestorePreviewAndQuality() {
         broadcast_->UseHighQuality();
 }
 
-void Form1::RestoreBroadcastRate() {
+void MainWindow::RestoreBroadcastRate() {
     // The stored rate sets the slider in whole seconds, halves going to the even neighbour; the
     // slider's rule then sets the rate. A rate the slider cannot take leaves it as it is.
     if (!settings_.broadcastRate_s)
@@ -548,43 +549,43 @@ void Form1::RestoreBroadcastRate() {
         ui_.scrBroadcastRate->setValue(*seconds * 2);
 }
 
-void Form1::ChooseBroadcastDestination() {
+void MainWindow::ChooseBroadcastDestination() {
     if (ui_.cmboBroadcastTo->count() > 0 && ui_.cmboBroadcastTo->currentIndex() < 0)
         ui_.cmboBroadcastTo->setCurrentIndex(0);
 }
 
-void Form1::OpenCommunitySite() {
+void MainWindow::OpenCommunitySite() {
     // At the host set in the options: its log-in page, then who is watching.
     ApplyCommunityHost();
     community_->OpenCommunityLogin();
     community_->OpenWatchers();
 }
 
-void Form1::AutoStart() {
+void MainWindow::AutoStart() {
     if (ov::IsChecked(settings_.autoStartBroadcast))
         broadcast_->StartBroadcast();
     if (ov::IsChecked(settings_.autoStartServerAtLoad) && !server_->State().running)
         server_->StartServer(serverBinding_->PortText());
 }
 
-void Form1::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     // The live preview stays beside the window wherever it is dragged.
     if (captureActions_ && !captureActions_->PreviewHidden())
         captureActions_->FollowMainWindow();
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     Unload();
     event->accept();
 }
 
-void Form1::Unload() {
+void MainWindow::Unload() {
     if (unloaded_)
         return;
     unloaded_ = true;
     // Every step runs whatever the previous ones did.
-    ui_.pnlMsgWindow->txtMsgWindow()->clear();
+    ui_.messageWindow->txtMsgWindow()->clear();
     timers_.frameTimer->stop();
     community_->StopCheckingAnswers();
     community_->Stop();
@@ -593,11 +594,11 @@ void Form1::Unload() {
     DeletePictureFiles();
     server_->CloseAllSockets();
     capture_->RemoveCallbacks();
-    FrameGraphic_ = nullptr;
+    frameGraphic_ = nullptr;
     SaveSettings();
 }
 
-void Form1::SaveSettings() {
+void MainWindow::SaveSettings() {
     settings_.windowTop = y();
     settings_.windowLeft = x();
     try {
@@ -607,17 +608,17 @@ void Form1::SaveSettings() {
     }
 }
 
-void Form1::DeletePictureFiles() {
+void MainWindow::DeletePictureFiles() {
     QFile::remove(pictureFiles_.BitmapPath());
     for (int n = 1; n <= 9; ++n)
         QFile::remove(pictureFiles_.PicturePath(n));
 }
 
-void Form1::ShowMsgWindow(const QString& title, const QString& text) {
-    ui_.pnlMsgWindow->ShowMsgWindow(title, text);
+void MainWindow::ShowMsgWindow(const QString& title, const QString& text) {
+    ui_.messageWindow->ShowMsgWindow(title, text);
 }
 
-void Form1::ChooseCaptionColor() {
+void MainWindow::ChooseCaptionColor() {
     const QColor chosen =
         QColorDialog::getColor(QColorFromDialogColor(ButtonColor(ui_.btnCaptionColor)), this,
                                QStringLiteral("Caption Colour"));
@@ -625,7 +626,7 @@ void Form1::ChooseCaptionColor() {
     ApplyCaptionColor(DialogColorFromQColor(chosen));
 }
 
-void Form1::ApplyCaptionColor(DialogColor c) {
+void MainWindow::ApplyCaptionColor(DialogColor c) {
     const CaptionColorTexts texts = CaptionColorFromDialog(c);
     settings_.captionColorNumber = c;
     SetButtonColor(ui_.btnCaptionColor, c);
@@ -634,7 +635,7 @@ void Form1::ApplyCaptionColor(DialogColor c) {
     settings_.captionColor = texts.captionColor;
 }
 
-void Form1::DragWindow() {
+void MainWindow::DragWindow() {
     if (QWindow* window = windowHandle())
         window->startSystemMove();
     if (!captureActions_->PreviewHidden())

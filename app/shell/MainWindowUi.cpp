@@ -1,4 +1,4 @@
-#include "Form1Ui.h"
+#include "MainWindowUi.h"
 
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
@@ -75,10 +75,10 @@ QPushButton* panelSwitch(QWidget* parent, const char* name, const QString& tip, 
 
 } // namespace
 
-Form1Ui BuildForm1Ui(QWidget& form) {
+MainWindowUi BuildMainWindowUi(QWidget& form) {
     form.setStyleSheet(QString::fromLatin1(kControlStyle));
 
-    Form1Ui ui{};
+    MainWindowUi ui{};
     ui.skin = CreateMainSkin(form);
     const MainSkin& s = ui.skin;
 
@@ -158,8 +158,8 @@ Form1Ui BuildForm1Ui(QWidget& form) {
         &form, "btnSwitchStatusPanel",
         QStringLiteral("Switch between the server status and who's watching"), {158, 289, 24, 20});
 
-    ui.pnlOptions = new OptionsWindow(&form);
-    ui.pnlMsgWindow = new MessageWindow(&form);
+    ui.optionsWindow = new OptionsWindow(&form);
+    ui.messageWindow = new MessageWindow(&form);
     return ui;
 }
 
