@@ -25,11 +25,10 @@ AccessGate::Result AccessGate::Check(const RequestValues& request, const Passwor
     result.access.viewer =
         passwords.view.isEmpty() || Proves({request.VP, request.VPPosted}, passwords.view,
                                            viewerTokens_, peer, now_ms, viewerToken);
-    result.access.administrator =
-        passwords.admin.isEmpty()
-            ? IsLoopbackAddress(peer)
-            : Proves({request.AP, request.APPosted}, passwords.admin, adminTokens_, peer, now_ms,
-                     adminToken);
+    result.access.administrator = passwords.admin.isEmpty()
+                                      ? IsLoopbackAddress(peer)
+                                      : Proves({request.AP, request.APPosted}, passwords.admin,
+                                               adminTokens_, peer, now_ms, adminToken);
     if (!viewerToken.isEmpty() || !adminToken.isEmpty())
         // Cookies expire a day after the local time of the response.
         result.cookieHeaders = CookieHeaders(viewerToken, adminToken, moment.toLocalTime());

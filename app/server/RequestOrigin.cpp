@@ -37,10 +37,10 @@ bool IsCrossSite(const RequestValues& r) {
         return false;
     // The server speaks plain HTTP: a Host without a port means port 80.
     const QString host =
-        r.host.isEmpty() ? QString()
-                         : Authority(QUrl(QStringLiteral("http://") + QString::fromLatin1(r.host) +
-                                              u'/',
-                                          QUrl::StrictMode));
+        r.host.isEmpty()
+            ? QString()
+            : Authority(QUrl(QStringLiteral("http://") + QString::fromLatin1(r.host) + u'/',
+                             QUrl::StrictMode));
     if (!r.origin.isEmpty() && !SameAuthority(r.origin, host))
         return true;
     return !r.referer.isEmpty() && !SameAuthority(r.referer, host);

@@ -282,8 +282,10 @@ void WebServer::OnDataArrival(int index) {
         handler_.Decide(c.collector.Request(), snapshot, peer, clock_);
     if (decision.refusedCommands > 0) {
         state_.crossSiteCommandsRefused += decision.refusedCommands;
-        std::fprintf(stderr, "Web server: %d remote-control commands from %s refused: sent by "
-                     "another site's page.\n", decision.refusedCommands, qPrintable(peer));
+        std::fprintf(stderr,
+                     "Web server: %d remote-control commands from %s refused: sent by "
+                     "another site's page.\n",
+                     decision.refusedCommands, qPrintable(peer));
     }
     if (!decision.commands.empty()) {
         host_.Apply(decision.commands);

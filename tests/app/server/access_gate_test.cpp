@@ -55,12 +55,9 @@ TEST(SessionTokens, AtMostTheirLimitTheLeastRecentlyUsedGoFirst) {
 
 TEST(SessionTokens, TheFormOfAToken) {
     const std::pair<const char*, bool> cases[] = {
-        {"0123456789abcdef0123456789abcdef", true},
-        {"0123456789ABCDEF0123456789ABCDEF", false},
-        {"0123456789abcdef0123456789abcde", false},
-        {"0123456789abcdef0123456789abcdef0", false},
-        {"0123456789abcdeg0123456789abcdef", false},
-        {"", false},
+        {"0123456789abcdef0123456789abcdef", true},  {"0123456789ABCDEF0123456789ABCDEF", false},
+        {"0123456789abcdef0123456789abcde", false},  {"0123456789abcdef0123456789abcdef0", false},
+        {"0123456789abcdeg0123456789abcdef", false}, {"", false},
     };
     for (const auto& [text, token] : cases)
         EXPECT_EQ(ov::SessionTokens::LooksLikeToken(text), token) << text;
@@ -243,14 +240,14 @@ TEST_F(AccessGateTest, WrongPasswordsLockTheAddressNotTheTokensNorOtherAddresses
 
 TEST_F(AccessGateTest, APostedPasswordOfTheFormOfATokenIsStillAPassword) {
     passwords.admin = "0123456789abcdef0123456789abcdef";
-    EXPECT_TRUE(Check("", "0123456789abcdef0123456789abcdef", "192.0.2.7", true)
-                    .access.administrator);
+    EXPECT_TRUE(
+        Check("", "0123456789abcdef0123456789abcdef", "192.0.2.7", true).access.administrator);
 }
 
 TEST_F(AccessGateTest, WithoutAnAdministratorPasswordOnlyThisMachineAdministers) {
     passwords = {"", ""};
     const std::pair<const char*, bool> peers[] = {
-        {"127.0.0.1", true}, {"127.0.0.2", true},  {"::1", true},
+        {"127.0.0.1", true},        {"127.0.0.2", true},  {"::1", true},
         {"::ffff:127.0.0.1", true}, {"192.0.2.7", false}, {"", false},
     };
     for (const auto& [peer, administrator] : peers) {

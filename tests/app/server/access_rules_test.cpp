@@ -101,10 +101,10 @@ TEST(PasswordMatches, LetterCaseAsideNothingElse) {
 
 TEST(IsLoopbackAddress, ThisMachineOnly) {
     const std::pair<const char*, bool> cases[] = {
-        {"127.0.0.1", true},   {"127.255.0.9", true},    {"::1", true},
-        {"::ffff:127.0.0.1", true}, {"192.0.2.7", false}, {"10.0.0.1", false},
+        {"127.0.0.1", true},         {"127.255.0.9", true},  {"::1", true},
+        {"::ffff:127.0.0.1", true},  {"192.0.2.7", false},   {"10.0.0.1", false},
         {"::ffff:192.0.2.7", false}, {"2001:db8::1", false}, {"", false},
-        {"garbage", false},     {"0.0.0.0", false},       {"128.0.0.1", false},
+        {"garbage", false},          {"0.0.0.0", false},     {"128.0.0.1", false},
     };
     for (const auto& [address, loopback] : cases)
         EXPECT_EQ(ov::IsLoopbackAddress(address), loopback) << address;

@@ -1,5 +1,5 @@
-#include "shell/CaptureActions.h"
 #include "server/PageTemplates.h"
+#include "shell/CaptureActions.h"
 
 #include <gtest/gtest.h>
 

@@ -130,12 +130,12 @@ TEST(ParseRequest, RequestLinePathAndQuery) {
 }
 
 TEST(ParseRequest, OriginHeadersFromTheHeaderOnly) {
-    const ov::RequestValues r = ov::ParseRequest(
-        "POST /AdminDedAzaZer.htm HTTP/1.1\r\nhost:  127.0.0.1:8080 \r\n"
-        "ORIGIN: http://evil.example\r\nX-Referer: http://x.example\r\n"
-        "Referer: http://evil.example/a\r\nSec-Fetch-Site: cross-site\r\n"
-        "Origin: http://second.example\r\nContent-Length: 30\r\n\r\n"
-        "Host: body\r\nSec-Fetch-Site: none");
+    const ov::RequestValues r =
+        ov::ParseRequest("POST /AdminDedAzaZer.htm HTTP/1.1\r\nhost:  127.0.0.1:8080 \r\n"
+                         "ORIGIN: http://evil.example\r\nX-Referer: http://x.example\r\n"
+                         "Referer: http://evil.example/a\r\nSec-Fetch-Site: cross-site\r\n"
+                         "Origin: http://second.example\r\nContent-Length: 30\r\n\r\n"
+                         "Host: body\r\nSec-Fetch-Site: none");
     EXPECT_EQ(r.host, "127.0.0.1:8080");
     EXPECT_EQ(r.origin, "http://evil.example"); // the first
     EXPECT_EQ(r.referer, "http://evil.example/a");

@@ -89,11 +89,12 @@ TEST_F(ServerAccessTest, NoSpellingReachesAProtectedFileWithoutItsPassword) {
     };
     // Spellings that the lookup resolves to the file, and spellings it refuses or finds nothing
     // for (the server never decodes %-escapes in paths; this file system tells letter case).
-    const char* reaching[] = {"/%1", "/./%1", "//%1", "///%1", "/.//./%1", "/a/root/%1",
-                              "/a/root/./a/root//%1", "/%1?x=1"};
-    const char* refused[] = {"/a/../%1",  "/a/./../%1", "/%2e/%1",      "/%2E%2F%1",
-                             "/.%2f%1",   "/a%2f..%2f%1", "/%1/",       "/%1%00",
-                             "/%1.",      "/\\%1",       "/a\\..\\%1"};
+    const char* reaching[] = {
+        "/%1",    "/./%1", "//%1", "///%1", "/.//./%1", "/a/root/%1", "/a/root/./a/root//%1",
+        "/%1?x=1"};
+    const char* refused[] = {"/a/../%1", "/a/./../%1",   "/%2e/%1",   "/%2E%2F%1",
+                             "/.%2f%1",  "/a%2f..%2f%1", "/%1/",      "/%1%00",
+                             "/%1.",     "/\\%1",        "/a\\..\\%1"};
     const QByteArray cookie = "Cookie: VP=secret; AP=boss\r\n";
     for (const auto& file : files) {
         for (const char* spelling : reaching) {
@@ -162,7 +163,10 @@ TEST_F(ServerAccessTest, RemoteControlOnlyFromOurOwnPages) {
         QByteArray body;
         std::function<bool()> acted;
     } commands[] = {
-        {"GET", "/AdminDedAzaZer.htm?WCBC=stop", {}, [&] { return h.host.calls == QStringList{"stop"}; }},
+        {"GET",
+         "/AdminDedAzaZer.htm?WCBC=stop",
+         {},
+         [&] { return h.host.calls == QStringList{"stop"}; }},
         {"GET", "/img.gif?WCQ=l", {}, [&] { return h.host.calls == QStringList{"quality 25"}; }},
         {"POST", "/AdminDedAzaZer.htm", "VidCap=Owned&VidCapChange=1",
          [&] { return h.host.values.caption == "Owned"; }},
@@ -179,9 +183,9 @@ TEST_F(ServerAccessTest, RemoteControlOnlyFromOurOwnPages) {
             h.host.values.caption.clear();
             h.host.values.welcomeMessage.clear();
             h.host.values.passwords.view.clear();
-            const QByteArray response = Exchange(Request(
-                command.method, command.target, origin.headers + "Cookie: AP=boss\r\n",
-                command.body));
+            const QByteArray response =
+                Exchange(Request(command.method, command.target,
+                                 origin.headers + "Cookie: AP=boss\r\n", command.body));
             EXPECT_EQ(command.acted(), origin.acted)
                 << origin.what << ": " << command.method.data() << " " << command.target.data()
                 << " " << command.body.data();
@@ -247,16 +251,17 @@ TEST_F(ServerAccessTest, TenWrongPasswordsLockTheAddressForTenMinutes) {
 
     for (int i = 0; i < ov::PasswordBudget::kMaxWrong; ++i) {
         const QByteArray body = "AP=guess" + QByteArray::number(i);
-        const QByteArray wrong = Exchange(Request("POST", "/AdminDedAzaZer.htm", {}, body), guesser);
+        const QByteArray wrong =
+            Exchange(Request("POST", "/AdminDedAzaZer.htm", {}, body), guesser);
         EXPECT_TRUE(wrong.startsWith("HTTP/1.0 200 OK\r\n"));
         EXPECT_EQ(Classify(wrong), Served::AdminLogIn) << i;
     }
     // Locked: the right password, posted or as a cookie, is not even compared.
     EXPECT_EQ(Classify(Exchange(Request("POST", "/AdminDedAzaZer.htm", {}, "AP=Boss"), guesser)),
               Served::AdminLogIn);
-    EXPECT_EQ(Classify(Exchange(Request("GET", "/AdminDedAzaZer.htm", "Cookie: AP=Boss\r\n"),
-                                guesser)),
-              Served::AdminLogIn);
+    EXPECT_EQ(
+        Classify(Exchange(Request("GET", "/AdminDedAzaZer.htm", "Cookie: AP=Boss\r\n"), guesser)),
+        Served::AdminLogIn);
     EXPECT_EQ(Classify(Exchange(Request("GET", "/", "Cookie: VP=Secret\r\n"), guesser)),
               Served::ViewerLogIn);
     EXPECT_EQ(Classify(Exchange(Request("GET", "/", "Cookie: VP=" + token + "\r\n"), guesser)),
@@ -330,7 +335,8 @@ TEST_F(ServerAccessTest, HeadSendsTheHeaderAlone) {
         }
     }
     // Other methods are answered as GET.
-    EXPECT_EQ(BodyOf(Exchange(Request("PUT", "/help.htm"))), BodyOf(Exchange(Request("GET", "/help.htm"))));
+    EXPECT_EQ(BodyOf(Exchange(Request("PUT", "/help.htm"))),
+              BodyOf(Exchange(Request("GET", "/help.htm"))));
 }
 
 } // namespace
