@@ -207,7 +207,6 @@ TEST_F(ServerBrowserTest, AnotherSitesPageCannotDriveTheRemoteControl) {
     EXPECT_TRUE(answered.contains("name=\"VP1\"")) << answered.left(500).data();
     EXPECT_EQ(h.host.values.caption, "Ours");
     EXPECT_GE(h.server->State().crossSiteCommandsRefused, 1);
-
 }
 
 } // namespace
