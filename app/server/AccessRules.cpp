@@ -1,6 +1,10 @@
 #include "server/AccessRules.h"
 
 #include "net/UrlCodec.h"
+#include "server/TextCase.h"
+
+#include <QCryptographicHash>
+#include <QHostAddress>
 
 #include <array>
 
@@ -16,13 +20,29 @@ QByteArray TwoDigits(int value) {
     return QByteArray::number(value).rightJustified(2, '0');
 }
 
-QByteArray CookieLine(const char* name, const QByteArray& value, const QByteArray& expiry) {
-    return QByteArray("Set-Cookie: ") + name + "=" + URLEncode(value) + "; expires=" + expiry +
-           "; path=/\r\n";
+// The URL codec's escapes, and %-escapes for every byte outside 0x20-0x7E.
+QByteArray HeaderSafe(const QByteArray& value) {
+    const QByteArray encoded = URLEncode(value);
+    QByteArray safe;
+    safe.reserve(encoded.size());
+    for (const char c : encoded) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E)
+            safe += '%' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+        else
+            safe += c;
+    }
+    return safe;
 }
 
-bool Matches(const QString& offered, const QString& password) {
-    return offered.toLower() == password.toLower();
+QByteArray CookieLine(const char* name, const QByteArray& value, const QByteArray& expiry,
+                      const char* sameSite) {
+    return QByteArray("Set-Cookie: ") + name + "=" + HeaderSafe(value) + "; expires=" + expiry +
+           "; path=/; HttpOnly; SameSite=" + sameSite + "\r\n";
+}
+
+QByteArray Digest(const QString& text) {
+    return QCryptographicHash::hash(text.toLower().toUtf8(), QCryptographicHash::Sha256);
 }
 
 } // namespace
@@ -43,30 +63,41 @@ QByteArray CookieHeaders(const QByteArray& VP, const QByteArray& AP, const QDate
         return lines;
     const QByteArray expiry = CookieExpiry(now);
     if (!VP.isEmpty())
-        lines += CookieLine("VP", VP, expiry);
+        lines += CookieLine("VP", VP, expiry, "Lax");
     if (!AP.isEmpty())
-        lines += CookieLine("AP", AP, expiry);
+        lines += CookieLine("AP", AP, expiry, "Strict");
     return lines;
 }
 
-QString ApplyPathRules(const QString& path, const QString& VP, const QString& AP,
-                       const Passwords& passwords, const QString& imageBaseName) {
-    QString served = path;
-    const bool viewerLocked = !passwords.view.isEmpty() && !Matches(VP, passwords.view);
-    if (viewerLocked && served.toLower() == QLatin1String("index.htm"))
-        served = QStringLiteral("ViewPassword.htm");
-    // A locked picture request receives the viewer page itself, not the log-in page.
-    if (viewerLocked && !imageBaseName.isEmpty() &&
-        served.toLower().contains(imageBaseName.toLower()))
-        served = QStringLiteral("index.htm");
-    if (served == QLatin1String("AdminDedAzaZer.htm") && !passwords.admin.isEmpty() &&
-        !Matches(AP, passwords.admin))
-        served = QStringLiteral("AdminPassword.htm");
-    return served;
+bool PasswordMatches(const QString& offered, const QString& password) {
+    // Digests of equal length, compared in full: neither a length nor a first difference shows
+    // in the time taken.
+    const QByteArray a = Digest(offered);
+    const QByteArray b = Digest(password);
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
 }
 
-bool IsAdministrator(const QString& AP, const Passwords& passwords) {
-    return passwords.admin.isEmpty() || Matches(AP, passwords.admin);
+bool IsLoopbackAddress(const QString& address) {
+    QHostAddress peer(address);
+    bool mapped = false;
+    const quint32 v4 = peer.toIPv4Address(&mapped);
+    if (mapped)
+        peer = QHostAddress(v4);
+    return peer.isLoopback();
+}
+
+QString ApplyPathRules(const QString& path, const Access& access, const QString& imageBaseName) {
+    if (!access.viewer && LowerCasedEquals(path, u"index.htm"))
+        return QStringLiteral("ViewPassword.htm");
+    // A locked picture request receives the viewer page itself, not the log-in page.
+    if (!access.viewer && !imageBaseName.isEmpty() && LowerCasedContains(path, imageBaseName))
+        return QStringLiteral("index.htm");
+    if (!access.administrator && LowerCasedEquals(path, u"AdminDedAzaZer.htm"))
+        return QStringLiteral("AdminPassword.htm");
+    return path;
 }
 
 } // namespace ov

@@ -42,6 +42,26 @@ QByteArray CookieText(const QByteArray& data) {
     return data.mid(begin, end - begin).replace("; ", "&");
 }
 
+// The value of the first header line named `name` (letter case aside), trimmed; empty when there
+// is none. Only the header is searched, never the body.
+QByteArray HeaderValue(const QByteArray& data, const QByteArray& name) {
+    qsizetype end = data.indexOf("\r\n\r\n");
+    if (end < 0)
+        end = data.size();
+    qsizetype line = data.indexOf('\n');
+    while (line >= 0 && line < end) {
+        const qsizetype begin = line + 1;
+        qsizetype next = data.indexOf('\n', begin);
+        if (next < 0 || next > end)
+            next = end;
+        if (next - begin > name.size() && data[begin + name.size()] == ':' &&
+            qstrnicmp(data.constData() + begin, name.constData(), name.size()) == 0)
+            return data.mid(begin + name.size() + 1, next - begin - name.size() - 1).trimmed();
+        line = next < end ? next : -1;
+    }
+    return {};
+}
+
 // The last line of the request, which holds a posted form's fields.
 QByteArray FormBody(QByteArray data) {
     if (data.endsWith('\n'))
@@ -90,6 +110,12 @@ RequestValues ParseRequest(const QByteArray& data) {
             r.AP = URLDecode(value);
     }
 
+    r.host = HeaderValue(data, "Host");
+    r.origin = HeaderValue(data, "Origin");
+    r.referer = HeaderValue(data, "Referer");
+    r.secFetchSite = HeaderValue(data, "Sec-Fetch-Site");
+    r.isHead = data.left(5).toUpper() == "HEAD ";
+
     if (!r.query.isEmpty()) {
         LookUp(r.query, "WCQ", r.WCQ);
         LookUp(r.query, "WCBC", r.WCBC);
@@ -104,6 +130,8 @@ RequestValues ParseRequest(const QByteArray& data) {
             r.path = data.mid(6, space - 6);
 
         const QByteArray body = FormBody(data);
+        r.VPPosted = HasParameterNamed(body, "VP");
+        r.APPosted = HasParameterNamed(body, "AP");
         LookUpForm(body, "VP", r.VP);
         LookUpForm(body, "AP", r.AP);
         LookUpForm(body, "VidCap", r.VidCap);

@@ -12,10 +12,19 @@ struct RequestValues {
     QByteArray path;  // relative to the web root, without the leading "/" and the query
     QByteArray query; // after the first "?" of the request line's path
     bool isPost = false;
+    bool isHead = false;
 
     // Offered credentials: from the cookie, replaced by a posted form that carries them.
     QByteArray VP;
     QByteArray AP;
+    bool VPPosted = false;
+    bool APPosted = false;
+
+    // Where the request says it comes from and goes to: the header values, empty when absent.
+    QByteArray host;
+    QByteArray origin;
+    QByteArray referer;
+    QByteArray secFetchSite;
 
     // Remote control by query.
     QByteArray WCQ;

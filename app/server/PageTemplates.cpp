@@ -104,7 +104,9 @@ QByteArray Substitute(QByteArray content, const TemplateValues& v) {
     ReplaceAll(content, "#WCSpeed#", FormatNumber(v.broadcastInterval_ms / 1000.0));
     ReplaceAll(content, "#WCImageBaseName#", v.imageBaseName);
     ReplaceAll(content, "#VidCap#", HtmlEscape(v.vidCap));
-    ReplaceAll(content, "#VP#", HtmlEscape(v.viewPassword));
+    ReplaceAll(content, "#VP#", v.viewPasswordSet ? "set" : "none");
+    ReplaceAll(content, "#AdminPasswordNote#",
+               v.adminPasswordSet ? QByteArray() : QByteArray(kNoAdminPasswordNote));
     ReplaceAll(content, "#WebCamList#", v.webCamList);
     ReplaceAll(content, "#WebCamWelcomeMessage#", v.welcomeMessage);
     ReplaceAll(content, "#ImageHeight#", QByteArray::number(v.imageHeight));

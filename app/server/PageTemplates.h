@@ -38,17 +38,25 @@ QByteArray BuildAppletFramesInsert(const QByteArray& appletFrames, const QString
 struct TemplateValues {
     double broadcastInterval_ms = 0;
     QByteArray imageBaseName;
-    QByteArray vidCap;         // plain text: written as HTML text
-    QByteArray viewPassword;   // plain text: written as HTML text
-    QByteArray webCamList;     // HTML
-    QByteArray welcomeMessage; // may hold HTML, which passes through
+    QByteArray vidCap;             // plain text: written as HTML text
+    bool viewPasswordSet = false;  // shown as "set" or "none", never the password itself
+    bool adminPasswordSet = false; // without one, the administrator log-in says how to set it
+    QByteArray webCamList;         // HTML
+    QByteArray welcomeMessage;     // may hold HTML, which passes through
     int imageHeight = 0;
     int imageWidth = 0;
     QByteArray appletFramesInsert;
     QByteArray copyright;
 };
 
-// Fills the eleven placeholders in their fixed order; each rule sees what the rules before it
+// The administrator log-in page's note while no administrator password is set.
+inline constexpr char kNoAdminPasswordNote[] =
+    "\n<p style=\"color:#ffd479\">No administrator password is set, so only the computer that runs "
+    "the "
+    "WebCam may administer it. Set an administrator password in the program's web server "
+    "panel first.</p>";
+
+// Fills the twelve placeholders in their fixed order; each rule sees what the rules before it
 // inserted, placeholders are case-sensitive, and the footer goes before every "</body>".
 QByteArray Substitute(QByteArray content, const TemplateValues& values);
 

@@ -1,9 +1,9 @@
 #include "server/RequestHandler.h"
 
-#include "server/AccessRules.h"
 #include "server/HttpRequest.h"
 #include "server/HttpResponse.h"
 #include "server/PageTemplates.h"
+#include "server/RequestOrigin.h"
 #include "server/WebRootFile.h"
 
 #include <QFile>
@@ -40,8 +40,8 @@ Resolved Resolve(WebRoot& webRoot, const QString& requestPath) {
     if (r.path == kNotFoundPage)
         return r;
     r.file = webRoot.Open(r.path);
-    if (!r.file.IsOpen())
-        r.path = kNotFoundPage;
+    // From here on the file is known by its one resolved name, whatever the request's spelling.
+    r.path = r.file.IsOpen() ? r.file.Name() : kNotFoundPage;
     return r;
 }
 
@@ -51,7 +51,8 @@ QByteArray FillPage(const QByteArray& text, const PageInputs& in) {
     t.broadcastInterval_ms = s.broadcastInterval_ms;
     t.imageBaseName = s.pictureBaseName.toUtf8();
     t.vidCap = s.caption.toUtf8();
-    t.viewPassword = s.passwords.view.toUtf8();
+    t.viewPasswordSet = !s.passwords.view.isEmpty();
+    t.adminPasswordSet = !s.passwords.admin.isEmpty();
     t.webCamList = s.sourceOptions.toUtf8();
     t.welcomeMessage = s.welcomeMessage.toUtf8();
     t.imageHeight = s.pictureSize.height();
@@ -75,28 +76,41 @@ QString ResolveRequestPath(const QString& webRoot, const QString& requestPath) {
 RequestHandler::RequestHandler(const QString& webRoot) : webRoot_(webRoot) {}
 
 RequestHandler::Decision RequestHandler::Decide(const QByteArray& request,
-                                                const PageSnapshot& snapshot,
+                                                const PageSnapshot& snapshot, const QString& peer,
                                                 const std::function<QDateTime()>& now) {
     const RequestValues values = ParseRequest(request);
     Decision decision;
-    // Cookies expire a day after the local time of the response.
-    if (!values.VP.isEmpty() || !values.AP.isEmpty())
-        decision.cookieHeaders = CookieHeaders(values.VP, values.AP, now().toLocalTime());
+    decision.head = values.isHead;
+    const AccessGate::Result gate = gate_.Check(values, snapshot.passwords, peer, now);
+    decision.cookieHeaders = gate.cookieHeaders;
 
     Resolved resolved = Resolve(webRoot_, QString::fromUtf8(values.path));
-    const QString AP = QString::fromUtf8(values.AP);
-    decision.path = ApplyPathRules(resolved.path, QString::fromUtf8(values.VP), AP,
-                                   snapshot.passwords, snapshot.pictureBaseName);
+    decision.path = ApplyPathRules(resolved.path, gate.access, snapshot.pictureBaseName);
     WebRootFile file =
         decision.path == resolved.path ? std::move(resolved.file) : webRoot_.Open(decision.path);
     decision.content = ReadServedFile(decision.path, file);
-    if (IsAdministrator(AP, snapshot.passwords))
-        decision.commands = RemoteControlCommands(values, snapshot.sourceCount);
+    if (gate.access.administrator) {
+        RemoteCommands commands = RemoteControlCommands(values, snapshot.sourceCount);
+        // Another site's page must not drive the remote control through this browser.
+        if (!commands.empty() && IsCrossSite(values))
+            decision.refusedCommands = static_cast<int>(commands.size());
+        else
+            decision.commands = std::move(commands);
+    }
     return decision;
 }
 
 QByteArray RequestHandler::Respond(Decision decision, const PageSnapshot& snapshot,
                                    const std::function<QString()>& localAddress) {
+    const bool head = decision.head;
+    QByteArray response = Answer(std::move(decision), snapshot, localAddress);
+    if (head)
+        response.truncate(response.indexOf("\r\n\r\n") + 4);
+    return response;
+}
+
+QByteArray RequestHandler::Answer(Decision decision, const PageSnapshot& snapshot,
+                                  const std::function<QString()>& localAddress) {
     const QByteArray contentType = ContentTypeFor(decision.path);
     if (!IsPage(decision.path))
         return BuildResponse(contentType, std::move(decision.content), decision.cookieHeaders);

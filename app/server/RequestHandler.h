@@ -7,6 +7,7 @@
 // ran, so that a page shows their effect. The socket side (collecting, sending, closing,
 // viewer tracking) and the hand-over of the commands are the server's.
 
+#include "server/AccessGate.h"
 #include "server/PageCache.h"
 #include "server/PageSnapshot.h"
 #include "server/RemoteControl.h"
@@ -20,7 +21,8 @@
 
 namespace ov {
 
-// The file to serve for a request path, relative to the web root: "index.htm" for an empty path,
+// The file to serve for a request path, relative to the web root: the file's resolved name
+// ("./a.htm", "b//a.htm" and "b/../a.htm" all give "a.htm"), "index.htm" for an empty path,
 // "404.htm" for any path that could leave the web root (":", "\", NUL, "/..", a leading "..", or
 // a file that resolves outside it, through symbolic links included) or that names no regular
 // file.
@@ -34,23 +36,29 @@ public:
         QByteArray content;       // its text, read behind room for the response header
         QByteArray cookieHeaders; // the "Set-Cookie" lines, or empty
         RemoteCommands commands;  // none unless an authorised administrator asks
+        int refusedCommands = 0;  // an administrator's commands dropped as cross-site
+        bool head = false;        // answered without the body
     };
 
     explicit RequestHandler(const QString& webRoot);
 
-    // `now` (asked only when cookies are set) dates their expiry.
-    Decision Decide(const QByteArray& request, const PageSnapshot& snapshot,
+    // `peer` is the client's address as the socket gives it; `now` (asked only when a
+    // credential is offered) dates tokens, cookies and wrong passwords.
+    Decision Decide(const QByteArray& request, const PageSnapshot& snapshot, const QString& peer,
                     const std::function<QDateTime()>& now);
     // The response to a decision; a page is filled from `snapshot`, and `localAddress` (asked
-    // only for pages) replaces "$ip".
+    // only for pages) replaces "$ip". A HEAD request gets the header alone.
     QByteArray Respond(Decision decision, const PageSnapshot& snapshot,
                        const std::function<QString()>& localAddress);
 
 private:
+    QByteArray Answer(Decision decision, const PageSnapshot& snapshot,
+                      const std::function<QString()>& localAddress);
     QByteArray ReadServedFile(QString& path, WebRootFile& file);
 
     WebRoot webRoot_;
     PageCache pages_;
+    AccessGate gate_;
 };
 
 } // namespace ov

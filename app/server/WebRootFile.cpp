@@ -51,7 +51,7 @@ WebRootFile::~WebRootFile() {
 }
 
 WebRootFile::WebRootFile(WebRootFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), name_(std::move(other.name_)) {}
 
 WebRootFile& WebRootFile::operator=(WebRootFile&& other) noexcept {
     if (this != &other) {
@@ -59,6 +59,7 @@ WebRootFile& WebRootFile::operator=(WebRootFile&& other) noexcept {
             ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         size_ = other.size_;
+        name_ = std::move(other.name_);
     }
     return *this;
 }
@@ -86,7 +87,8 @@ WebRootFile WebRoot::Open(const QString& path) {
     // The folder may have been replaced since it was last looked up: look once more.
     if (!Inside(realFile, false) && !Inside(realFile, true))
         return {};
-    return WebRootFile(file.release(), static_cast<qint64>(info.st_size));
+    return WebRootFile(file.release(), static_cast<qint64>(info.st_size),
+                       QFile::decodeName(realFile.sliced(real_.size() + 1)));
 }
 
 bool WebRootFile::ReadAll(QByteArray& content, qsizetype roomBefore) {

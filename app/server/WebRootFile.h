@@ -2,10 +2,15 @@
 
 // A file of the web root, opened for serving only when it is a regular file that lies inside the
 // web root once every symbolic link has been resolved. The check is made on the opened file
-// itself, so a link swapped between the check and the read cannot lead outside.
+// itself, so a link swapped between the check and the read cannot lead outside. The file's name
+// is taken from the opened file as well: it is the one name of the file however a request
+// spelled it ("./", empty segments, "sub/..", links inside the web root), and the access rules
+// are applied to it.
 
 #include <QByteArray>
 #include <QString>
+
+#include <utility>
 
 namespace ov {
 
@@ -19,15 +24,18 @@ public:
     WebRootFile& operator=(const WebRootFile&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The file's path relative to the web root, every link resolved; empty when not open.
+    const QString& Name() const { return name_; }
     // The whole file; false when it cannot be read. `roomBefore` bytes are left free in front
     // of the content, so that something can be put before it without moving it.
     bool ReadAll(QByteArray& content, qsizetype roomBefore = 0);
 
 private:
     friend class WebRoot;
-    WebRootFile(int fd, qint64 size) : fd_(fd), size_(size) {}
+    WebRootFile(int fd, qint64 size, QString name) : fd_(fd), size_(size), name_(std::move(name)) {}
     int fd_ = -1;
     qint64 size_ = 0; // when it was opened
+    QString name_;
 };
 
 // The web root folder. Where it really lies (every link resolved) is remembered between
@@ -38,7 +46,7 @@ public:
     const QString& Path() const { return path_; }
 
     // `path` is relative to the web root; the result is not open when the file may not be
-    // served.
+    // served, and otherwise knows its resolved name.
     WebRootFile Open(const QString& path);
 
 private:

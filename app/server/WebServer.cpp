@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace ov {
@@ -274,24 +275,32 @@ void WebServer::OnDataArrival(int index) {
     // it, so that a page shows the new caption, rate, password... as the window does. The host
     // runs no events in between (ServerHost::Apply), so nothing can end this connection or
     // change the pool while the request is handled.
+    AsyncSocket* socket = c.socket;
+    const QString peer = peerOverride_.isEmpty() ? socket->RemoteHostIP() : peerOverride_;
     PageSnapshot snapshot = host_.Snapshot();
-    RequestHandler::Decision decision = handler_.Decide(c.collector.Request(), snapshot, clock_);
+    RequestHandler::Decision decision =
+        handler_.Decide(c.collector.Request(), snapshot, peer, clock_);
+    if (decision.refusedCommands > 0) {
+        state_.crossSiteCommandsRefused += decision.refusedCommands;
+        std::fprintf(stderr,
+                     "Web server: %d remote-control commands from %s refused: sent by "
+                     "another site's page.\n",
+                     decision.refusedCommands, qPrintable(peer));
+    }
     if (!decision.commands.empty()) {
         host_.Apply(decision.commands);
         snapshot = host_.Snapshot();
     }
     const bool picture = !snapshot.pictureBaseName.isEmpty() &&
                          LowerCasedContains(decision.path, snapshot.pictureBaseName);
-    AsyncSocket* socket = c.socket;
     const QByteArray response =
         handler_.Respond(std::move(decision), snapshot, [socket] { return socket->LocalIP(); });
 
-    const QString remoteAddress = picture ? socket->RemoteHostIP() : QString();
     // Most responses leave at once; the connection then ends here, as on send complete.
     if (socket->SendDataAtOnce(response))
         EndConnection(index);
     if (picture)
-        viewers_.Track(remoteAddress, clock_());
+        viewers_.Track(peer, clock_());
 }
 
 } // namespace ov

@@ -49,6 +49,8 @@ struct ServerState {
     int connectionSockets = 0;
     QDateTime started; // of the last start; null before the first
     QString url;       // the address served under, "http://<address>[:<port>]"; empty when stopped
+    // Remote-control commands dropped because another site's page sent them.
+    int crossSiteCommandsRefused = 0;
 };
 
 class WebServer : public QObject {
@@ -91,6 +93,9 @@ public:
     // Where the server listens: every IPv4 address of this machine unless set.
     void SetListenAddress(const QHostAddress& address);
     void SetPoolCap(int cap);
+    // Every request is taken to come from `address` instead of its socket's peer (empty: the
+    // peer), so that a peer beyond this machine can be shown without leaving it.
+    void SetPeerAddressOverride(const QString& address) { peerOverride_ = address; }
 
 public slots:
     // Listens on the port `portText` names (the port field's text); a text that is no port, or
@@ -137,6 +142,7 @@ private:
     std::vector<Connection> connections_;
     std::function<QDateTime()> clock_;
     QHostAddress listenAddress_{QHostAddress::AnyIPv4};
+    QString peerOverride_;
     int connectionTimeout_ms_ = kConnectionTimeout_ms;
     int poolCap_;
 };

@@ -144,6 +144,9 @@ MainWindowUi BuildMainWindowUi(QWidget& form) {
     ui.txtViewPassword = passwordField(server, "txtViewPassword", {124, 66, 130, 22});
     label(server, QStringLiteral("Admin password"), {12, 94, 110, 22});
     ui.txtAdminPassword = passwordField(server, "txtAdminPassword", {124, 94, 130, 22});
+    label(server, QStringLiteral("Empty: this computer only"), {258, 94, 146, 22})
+        ->setToolTip(QStringLiteral("Without an administrator password, only this computer may "
+                                    "open the administration page and use the remote control."));
     label(server, QStringLiteral("Welcome message (HTML may be used)"), {12, 122, 388, 18});
     ui.txtWebCamWelcomeMessage =
         named(new QTextEdit(server), "txtWebCamWelcomeMessage", {12, 142, 388, 100});

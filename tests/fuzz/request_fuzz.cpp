@@ -7,6 +7,7 @@
 #include "server/AccessRules.h"
 #include "server/HttpRequest.h"
 #include "server/RemoteControl.h"
+#include "server/RequestOrigin.h"
 #include "server/RequestCollector.h"
 
 #include <QByteArray>
@@ -29,6 +30,10 @@ void ParseAndAnswer(const QByteArray& request) {
     // Only the line ends of the one or two cookie lines may hold CR or LF.
     const qsizetype lines = cookies.count("\r\n");
     Check(cookies.count('\r') == lines && cookies.count('\n') == lines && lines <= 2);
+    // No control byte, and no byte past 0x7E, reaches the header.
+    for (const char c : cookies)
+        Check(c == '\r' || c == '\n' || (c >= 0x20 && c <= 0x7E));
+    ov::IsCrossSite(r);
     Check(ov::URLDecode(ov::URLEncode(r.VP)) == r.VP);
     Check(!r.path.startsWith('/') || r.isPost || request.contains("//"));
     ov::GetParameter(r.query, "WCQ");

@@ -67,15 +67,18 @@ QByteArray Exchange(quint16 port, const QByteArray& request) {
 }
 
 // What changes from run to run: the cookies' expiry (a day after the moment of the response),
-// the port drawn for the server and the machine's address in the server's URL.
+// the session tokens they carry (drawn at random), the port drawn for the server and the
+// machine's address in the server's URL.
 QByteArray Normalized(const QByteArray& text, quint16 port) {
     static const QRegularExpression expires(QStringLiteral("expires=[^;\r\n]*"));
+    static const QRegularExpression token(QStringLiteral("Set-Cookie: (VP|AP)=[0-9a-f]{32};"));
     const QString portText = QString::number(port);
     const QRegularExpression url(QStringLiteral("http://[^/:\r\n]*:") + portText +
                                  QStringLiteral("\\b"));
     const QRegularExpression number(QStringLiteral("\\b") + portText + QStringLiteral("\\b"));
     return QString::fromLatin1(text)
         .replace(expires, QStringLiteral("expires=*"))
+        .replace(token, QStringLiteral("Set-Cookie: \\1=TOKEN;"))
         .replace(url, QStringLiteral("http://ADDRESS:PORT"))
         .replace(number, QStringLiteral("PORT"))
         .toLatin1();

@@ -19,15 +19,16 @@ TEST(CookieExpiry, OneDayLaterInTheCookieDateForm) {
         EXPECT_EQ(ov::CookieExpiry(now), QByteArray(expected)) << expected;
 }
 
-TEST(CookieHeaders, OneLinePerOfferedPassword) {
+TEST(CookieHeaders, OneLinePerToken) {
     const QDateTime now = Local(2026, 12, 7, 3, 10, 0);
-    const QByteArray vp =
-        "Set-Cookie: VP=secret; expires=Tue, 08-Dec-2026 03:10:00 GMT; path=/\r\n";
-    const QByteArray ap = "Set-Cookie: AP=Boss; expires=Tue, 08-Dec-2026 03:10:00 GMT; path=/\r\n";
+    const QByteArray vp = "Set-Cookie: VP=0a1b; expires=Tue, 08-Dec-2026 03:10:00 GMT; path=/; "
+                          "HttpOnly; SameSite=Lax\r\n";
+    const QByteArray ap = "Set-Cookie: AP=c2d3; expires=Tue, 08-Dec-2026 03:10:00 GMT; path=/; "
+                          "HttpOnly; SameSite=Strict\r\n";
     EXPECT_EQ(ov::CookieHeaders("", "", now), "");
-    EXPECT_EQ(ov::CookieHeaders("secret", "", now), vp);
-    EXPECT_EQ(ov::CookieHeaders("", "Boss", now), ap);
-    EXPECT_EQ(ov::CookieHeaders("secret", "Boss", now), vp + ap);
+    EXPECT_EQ(ov::CookieHeaders("0a1b", "", now), vp);
+    EXPECT_EQ(ov::CookieHeaders("", "c2d3", now), ap);
+    EXPECT_EQ(ov::CookieHeaders("0a1b", "c2d3", now), vp + ap);
 }
 
 TEST(CookieHeaders, ValuesNeverBreakTheHeader) {
@@ -38,49 +39,75 @@ TEST(CookieHeaders, ValuesNeverBreakTheHeader) {
     EXPECT_EQ(lines.count('\r'), 2);
     EXPECT_TRUE(lines.startsWith("Set-Cookie: VP=x%0D%0ASet-Cookie%3A%20evil%3D1; expires="));
     EXPECT_TRUE(lines.contains("Set-Cookie: AP=a%3Bb%20c%0A%3D%0D; expires="));
+
+    // Control bytes and bytes past 0x7E are escaped too.
+    const QByteArray raw("\x00\x01\x0B\x7F\xFFz", 6);
+    const QByteArray line = ov::CookieHeaders(raw, "", now);
+    EXPECT_TRUE(line.startsWith("Set-Cookie: VP=%00%01%0B%7F%FFz; expires=")) << line.data();
+    for (const char c : line.chopped(2))
+        EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << int(static_cast<unsigned char>(c));
 }
 
 struct RuleCase {
     const char* path;
-    const char* VP;
-    const char* AP;
-    const char* view;
-    const char* admin;
+    bool viewer;
+    bool administrator;
     const char* served;
 };
 
 TEST(ApplyPathRules, LogInPagesStandInForProtectedFiles) {
     const RuleCase cases[] = {
-        {"index.htm", "", "", "", "", "index.htm"},
-        {"index.htm", "", "", "pw", "", "ViewPassword.htm"},
-        {"INDEX.HTM", "", "", "pw", "", "ViewPassword.htm"},
-        {"index.htm", "PW", "", "pw", "", "index.htm"},
-        {"index.htm", "wrong", "", "pw", "", "ViewPassword.htm"},
-        {"DedAzaZerImage1.jpg", "", "", "pw", "", "index.htm"},
-        {"dedazazerimage3.JPG", "", "", "pw", "", "index.htm"},
-        {"DedAzaZerImage1.jpg", "pW", "", "Pw", "", "DedAzaZerImage1.jpg"},
-        {"DedAzaZerImage1.jpg", "", "", "", "adm", "DedAzaZerImage1.jpg"},
-        {"other.htm", "", "", "pw", "adm", "other.htm"},
-        {"AdminDedAzaZer.htm", "", "", "", "adm", "AdminPassword.htm"},
-        {"AdminDedAzaZer.htm", "", "ADM", "", "adm", "AdminDedAzaZer.htm"},
-        {"AdminDedAzaZer.htm", "", "nope", "", "adm", "AdminPassword.htm"},
-        {"AdminDedAzaZer.htm", "", "", "pw", "", "AdminDedAzaZer.htm"},
-        {"admindedazazer.htm", "", "", "", "adm", "admindedazazer.htm"},
+        {"index.htm", true, false, "index.htm"},
+        {"index.htm", false, false, "ViewPassword.htm"},
+        {"INDEX.HTM", false, true, "ViewPassword.htm"},
+        {"DedAzaZerImage1.jpg", false, false, "index.htm"},
+        {"dedazazerimage3.JPG", false, true, "index.htm"},
+        {"DedAzaZerImage1.jpg", true, false, "DedAzaZerImage1.jpg"},
+        {"other.htm", false, false, "other.htm"},
+        {"AdminDedAzaZer.htm", true, false, "AdminPassword.htm"},
+        {"AdminDedAzaZer.htm", false, true, "AdminDedAzaZer.htm"},
+        // A file system that ignores letter case finds the page under any spelling.
+        {"admindedazazer.htm", true, false, "AdminPassword.htm"},
+        {"ViewPassword.htm", false, false, "ViewPassword.htm"},
+        {"AdminPassword.htm", false, false, "AdminPassword.htm"},
     };
     for (const RuleCase& c : cases) {
-        const ov::Passwords passwords{c.view, c.admin};
-        EXPECT_EQ(ov::ApplyPathRules(c.path, c.VP, c.AP, passwords, "DedAzaZerImage"),
+        EXPECT_EQ(ov::ApplyPathRules(c.path, {c.viewer, c.administrator}, "DedAzaZerImage"),
                   QString(c.served))
-            << c.path << " VP=" << c.VP << " AP=" << c.AP;
+            << c.path << " viewer=" << c.viewer << " administrator=" << c.administrator;
     }
 }
 
-TEST(IsAdministrator, OpenWithoutPasswordOtherwiseCaseBlindMatch) {
-    EXPECT_TRUE(ov::IsAdministrator("", {"", ""}));
-    EXPECT_TRUE(ov::IsAdministrator("anything", {"pw", ""}));
-    EXPECT_TRUE(ov::IsAdministrator("BoSs", {"", "boss"}));
-    EXPECT_FALSE(ov::IsAdministrator("", {"", "boss"}));
-    EXPECT_FALSE(ov::IsAdministrator("boss ", {"", "boss"}));
+TEST(PasswordMatches, LetterCaseAsideNothingElse) {
+    const struct {
+        const char* offered;
+        const char* password;
+        bool matches;
+    } cases[] = {
+        {"BoSs", "boss", true},
+        {"boss", "boss", true},
+        {"boss ", "boss", false},
+        {"bos", "boss", false},
+        {"", "boss", false},
+        {"bossbossbossbossbossbossbossbossbossbossbossboss", "boss", false},
+        {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", true}, // "Été" and "éTÉ"
+        {"\xC3\xA9t\xC3\xA9", "ete", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ov::PasswordMatches(QString::fromUtf8(c.offered), QString::fromUtf8(c.password)),
+                  c.matches)
+            << c.offered << " / " << c.password;
+}
+
+TEST(IsLoopbackAddress, ThisMachineOnly) {
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1", true},         {"127.255.0.9", true},  {"::1", true},
+        {"::ffff:127.0.0.1", true},  {"192.0.2.7", false},   {"10.0.0.1", false},
+        {"::ffff:192.0.2.7", false}, {"2001:db8::1", false}, {"", false},
+        {"garbage", false},          {"0.0.0.0", false},     {"128.0.0.1", false},
+    };
+    for (const auto& [address, loopback] : cases)
+        EXPECT_EQ(ov::IsLoopbackAddress(address), loopback) << address;
 }
 
 } // namespace

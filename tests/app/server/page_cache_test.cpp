@@ -30,7 +30,7 @@ protected:
     ov::RequestHandler Handler() { return ov::RequestHandler(h.WebRoot()); }
     QByteArray Get(ov::RequestHandler& handler, const QByteArray& request) {
         const ov::PageSnapshot& values = h.host.values;
-        return handler.Respond(handler.Decide(request, values, [this] { return h.now; }), values,
+        return handler.Respond(handler.Decide(request, values, "127.0.0.1", [this] { return h.now; }), values,
                                [this] { return localAddress; });
     }
 
@@ -94,8 +94,9 @@ TEST_F(PageCacheTest, PagesAreKeptApartAndPerRequestHeadersStayPerRequest) {
         EXPECT_EQ(BodyOf(Get(handler, "GET /a.htm HTTP/1.0\r\n\r\n")), "<p>A </p>");
         EXPECT_EQ(BodyOf(Get(handler, "GET /b.htm HTTP/1.0\r\n\r\n")), "<p>B </p>");
     }
+    values.passwords.view = "x";
     const QByteArray withCookie = Get(handler, "GET /a.htm HTTP/1.0\r\nCookie: VP=x\r\n\r\n");
-    EXPECT_TRUE(ovtest::HeaderOf(withCookie).contains("Set-Cookie: VP=x; expires="));
+    EXPECT_TRUE(ovtest::HeaderOf(withCookie).contains("Set-Cookie: VP=")) << withCookie.data();
     EXPECT_EQ(BodyOf(withCookie), "<p>A </p>");
     EXPECT_FALSE(ovtest::HeaderOf(Get(handler, "GET /a.htm HTTP/1.0\r\n\r\n")).contains("VP="));
 }

@@ -1,5 +1,5 @@
-#include "shell/CaptureActions.h"
 #include "server/PageTemplates.h"
+#include "shell/CaptureActions.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,8 @@ ov::TemplateValues Values() {
     v.broadcastInterval_ms = 1500;
     v.imageBaseName = "DedAzaZerImage";
     v.vidCap = "Cap";
-    v.viewPassword = "pw";
+    v.viewPasswordSet = true;
+    v.adminPasswordSet = true;
     v.webCamList = "<option value=\"0\">Cam</option>";
     v.welcomeMessage = "<b>Hi</b>";
     v.imageHeight = 240;
@@ -79,15 +80,16 @@ TEST(Substitute, FillsEveryPlaceholderInOrder) {
         QByteArray expected;
     } cases[] = {
         {"all",
-         "#broadcastrate#|#WCSpeed#|#WCImageBaseName#|#VidCap#|#VP#|#WebCamList#|"
-         "#WebCamWelcomeMessage#|#ImageHeight#|#ImageWidth#|#AppletFramesInsert#</body>",
-         "1500|1.5|DedAzaZerImage|Cap|pw|<option value=\"0\">Cam</option>|<b>Hi</b>|240|320|"
+         "#broadcastrate#|#WCSpeed#|#WCImageBaseName#|#VidCap#|#VP#|#AdminPasswordNote#|"
+         "#WebCamList#|#WebCamWelcomeMessage#|#ImageHeight#|#ImageWidth#|#AppletFramesInsert#"
+         "</body>",
+         "1500|1.5|DedAzaZerImage|Cap|set||<option value=\"0\">Cam</option>|<b>Hi</b>|240|320|"
          "[applet]<p>(c)</p>\r\n</body>"},
         {"case counts", "#vidcap# #WCSPEED#", "#vidcap# #WCSPEED#"},
         {"no footer without </body>", "<html></html>", "<html></html>"},
         {"a footer per </body>", "a</body>b</body>",
          "a<p>(c)</p>\r\n</body>b<p>(c)</p>\r\n</body>"},
-        {"repeated placeholders", "#VP##VP#", "pwpw"},
+        {"repeated placeholders", "#VP##VP#", "setset"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ov::Substitute(c.page, Values()), c.expected) << c.what;
@@ -102,10 +104,17 @@ TEST(Substitute, LaterRulesSeeWhatEarlierOnesInserted) {
 TEST(Substitute, PlainTextValuesAreWrittenAsHtmlText) {
     ov::TemplateValues v = Values();
     v.vidCap = "<script>\"Tom\" & 'Jerry'</script>";
-    v.viewPassword = "a\"b";
     EXPECT_EQ(ov::Substitute("#VidCap#|<input value=\"#VP#\">", v),
               "&lt;script&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/script&gt;|"
-              "<input value=\"a&quot;b\">");
+              "<input value=\"set\">");
+}
+
+TEST(Substitute, PasswordsShowOnlyWhetherTheyAreSet) {
+    ov::TemplateValues v = Values();
+    v.viewPasswordSet = false;
+    v.adminPasswordSet = false;
+    EXPECT_EQ(ov::Substitute("#VP#|#AdminPasswordNote#", v),
+              QByteArray("none|") + ov::kNoAdminPasswordNote);
 }
 
 } // namespace

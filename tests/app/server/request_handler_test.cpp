@@ -46,7 +46,7 @@ TEST(RequestHandler, RemoteControlCommandsOfARequest) {
     };
     const QByteArray admin = "/AdminDedAzaZer.htm";
     const Case cases[] = {
-        {"no password: anyone steers, quality before broadcast before stamp",
+        {"no password: this machine steers, quality before broadcast before stamp",
          "",
          Get("/index.htm?TS=Off&WCBC=Pause&WCQ=H"),
          {{Kind::HighQuality}, {Kind::PauseBroadcast}, {Kind::DateStampOff}}},
@@ -112,7 +112,8 @@ TEST(RequestHandler, RemoteControlCommandsOfARequest) {
         snapshot.sourceCount = 2;
         snapshot.pictureBaseName = QStringLiteral("DedAzaZerImage");
         const auto decision =
-            handler.Decide(c.request, snapshot, [] { return QDateTime::currentDateTime(); });
+            handler.Decide(c.request, snapshot, QStringLiteral("127.0.0.1"),
+                           [] { return QDateTime::currentDateTime(); });
         EXPECT_EQ(decision.commands, c.commands) << c.what;
     }
 }

@@ -125,7 +125,27 @@ TEST(ParseRequest, RequestLinePathAndQuery) {
         EXPECT_EQ(r.path, QByteArray(c.path)) << c.data.constData();
         EXPECT_EQ(r.query, QByteArray(c.query)) << c.data.constData();
         EXPECT_FALSE(r.isPost);
+        EXPECT_EQ(r.isHead, c.data.startsWith("HEAD ")) << c.data.constData();
     }
+}
+
+TEST(ParseRequest, OriginHeadersFromTheHeaderOnly) {
+    const ov::RequestValues r =
+        ov::ParseRequest("POST /AdminDedAzaZer.htm HTTP/1.1\r\nhost:  127.0.0.1:8080 \r\n"
+                         "ORIGIN: http://evil.example\r\nX-Referer: http://x.example\r\n"
+                         "Referer: http://evil.example/a\r\nSec-Fetch-Site: cross-site\r\n"
+                         "Origin: http://second.example\r\nContent-Length: 30\r\n\r\n"
+                         "Host: body\r\nSec-Fetch-Site: none");
+    EXPECT_EQ(r.host, "127.0.0.1:8080");
+    EXPECT_EQ(r.origin, "http://evil.example"); // the first
+    EXPECT_EQ(r.referer, "http://evil.example/a");
+    EXPECT_EQ(r.secFetchSite, "cross-site");
+
+    const ov::RequestValues none =
+        ov::ParseRequest("GET / HTTP/1.0\r\n\r\nHost: body\r\nOrigin: http://x\r\n");
+    EXPECT_EQ(none.host, "");
+    EXPECT_EQ(none.origin, "");
+    EXPECT_EQ(none.secFetchSite, "");
 }
 
 TEST(ParseRequest, QueryCommandsNeedTheirExactNames) {
@@ -167,6 +187,9 @@ TEST(ParseRequest, CredentialsFromCookieThenForm) {
         const ov::RequestValues r = ov::ParseRequest(c.data);
         EXPECT_EQ(r.VP, QByteArray(c.VP)) << c.what;
         EXPECT_EQ(r.AP, QByteArray(c.AP)) << c.what;
+        // Posted: the form carries the field.
+        EXPECT_EQ(r.VPPosted, c.data.contains("\r\n\r\nVP=")) << c.what;
+        EXPECT_EQ(r.APPosted, c.data.contains("\r\n\r\nAP=")) << c.what;
     }
 }
 

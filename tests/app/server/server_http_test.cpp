@@ -5,6 +5,7 @@
 
 #include "TestFiles.h"
 #include "server/AccessRules.h"
+#include "server/SessionTokens.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,8 +96,9 @@ TEST_F(ServerHttpTest, DefaultPageNotFoundPageAndHead) {
     const QByteArray notFound = ServedPage("404.htm").replace("</body>", "<p>(c)</p>\r\n</body>");
     EXPECT_EQ(Get("nothere.htm"), Header(notFound.size(), "text/html") + notFound);
 
+    // HEAD: the same status and header, no body.
     const QByteArray head = RawExchange(h.port, {"HEAD /index.htm HTTP/1.0\r\n\r\n"});
-    EXPECT_EQ(BodyOf(head), BodyOf(index));
+    EXPECT_EQ(head, HeaderOf(index));
     const QByteArray noVersion = RawExchange(h.port, {"GET /\r\n\r\n"});
     EXPECT_EQ(BodyOf(noVersion), BodyOf(index));
 }
@@ -115,23 +117,30 @@ TEST_F(ServerHttpTest, ViewerLogInWithCookies) {
     EXPECT_TRUE(BodyOf(locked).contains("id=\"live\""));
     EXPECT_EQ(h.server->ViewersTotal(), 0);
 
-    // A wrong password: the log-in page again, with a cookie holding what was offered.
+    // A wrong password: the log-in page again, with no cookie (nothing was proven).
     const QByteArray wrong = Post("index.htm", "VP=nope", cookies);
-    EXPECT_TRUE(HeaderOf(wrong).contains("Set-Cookie: VP=nope; expires="));
+    EXPECT_TRUE(wrong.startsWith("HTTP/1.0 200 OK\r\n"));
+    EXPECT_FALSE(HeaderOf(wrong).contains("Set-Cookie: VP="));
     EXPECT_EQ(BodyOf(wrong), logIn);
 
-    // The right one, in any letter case: the viewer page, and a cookie for a day.
+    // The right one, in any letter case: the viewer page, and a cookie for a day that holds a
+    // token, never the password.
     const QByteArray right = Post("index.htm", "VP=sECRET", cookies);
     const QByteArray expiry = ov::CookieExpiry(h.now);
-    EXPECT_TRUE(
-        HeaderOf(right).endsWith("Set-Cookie: VP=sECRET; expires=" + expiry + "; path=/\r\n\r\n"))
-        << HeaderOf(right).data();
+    const QByteArray header = HeaderOf(right);
+    const QByteArray tail = "; expires=" + expiry + "; path=/; HttpOnly; SameSite=Lax\r\n\r\n";
+    ASSERT_TRUE(header.endsWith(tail)) << header.data();
+    const qsizetype at = header.lastIndexOf("Set-Cookie: VP=");
+    ASSERT_GE(at, 0);
+    const QByteArray token = header.mid(at + 15, header.size() - tail.size() - at - 15);
+    EXPECT_TRUE(ov::SessionTokens::LooksLikeToken(token)) << token.data();
+    EXPECT_FALSE(right.toLower().contains("secret"));
     EXPECT_TRUE(BodyOf(right).contains("id=\"live\""));
 
     // The browser sends the cookie back: page and picture are served and the cookie renewed.
     const QByteArray again = Get("", cookies);
     EXPECT_TRUE(BodyOf(again).contains("id=\"live\""));
-    EXPECT_TRUE(HeaderOf(again).contains("Set-Cookie: VP=sECRET; expires="));
+    EXPECT_TRUE(HeaderOf(again).contains("Set-Cookie: VP=" + token + "; expires="));
     const QByteArray picture = Get("DedAzaZerImage1.jpg", cookies);
     EXPECT_TRUE(HeaderOf(picture).contains("Content-Type: image/jpeg\r\n"));
     EXPECT_EQ(BodyOf(picture), kPicture);
@@ -154,13 +163,15 @@ TEST_F(ServerHttpTest, AdministratorLogInGuardsTheRemoteControl) {
     EXPECT_TRUE(BodyOf(logIn).contains("name=\"AP\"")) << logIn.left(300).data();
 
     const QByteArray admin = Post("AdminDedAzaZer.htm", "AP=boss", cookies);
-    EXPECT_TRUE(HeaderOf(admin).contains("Set-Cookie: AP=boss; expires="));
+    EXPECT_TRUE(HeaderOf(admin).contains("Set-Cookie: AP=")) << HeaderOf(admin).data();
+    EXPECT_TRUE(HeaderOf(admin).contains("; path=/; HttpOnly; SameSite=Strict\r\n"));
+    EXPECT_FALSE(HeaderOf(admin).toLower().contains("boss"));
     EXPECT_TRUE(BodyOf(admin).contains("<option value=\"1\">Test pattern</option>"));
 
     Get("index.htm?WCBC=stop&WCQ=l&TS=on", cookies);
     EXPECT_EQ(h.host.calls, QStringList({"quality 25", "stop"}));
     EXPECT_TRUE(h.host.dateStamp);
-    // The page written in lower case is not guarded, and here not found either.
+    // The page written in lower case is not found here (a file system that tells letter case).
     EXPECT_FALSE(BodyOf(Get("admindedazazer.htm")).contains("name=\"AP\""));
 }
 

@@ -125,8 +125,8 @@ TEST_F(ResolveRequestPathTest, ServesOnlyRegularFilesInsideTheWebRoot) {
         {"/", "index.htm"},
         {"index.htm", "index.htm"},
         {"sub/page.htm", "sub/page.htm"},
-        {"./sub//page.htm", "./sub//page.htm"},
-        {"inside.htm", "inside.htm"}, // a link that stays inside
+        {"./sub//page.htm", "sub/page.htm"}, // known by its one resolved name
+        {"inside.htm", "sub/page.htm"},      // a link that stays inside
         {"nothere.htm", "404.htm"},
         {"sub", "404.htm"}, // a folder
         {"../secret.txt", "404.htm"},
@@ -138,7 +138,7 @@ TEST_F(ResolveRequestPathTest, ServesOnlyRegularFilesInsideTheWebRoot) {
         {QString("index.htm") + QChar(0) + ".jpg", "404.htm"},
         {"outside.txt", "404.htm"},
         {"up/secret.txt", "404.htm"},
-        {"up/WebRoot/index.htm", "up/WebRoot/index.htm"}, // resolves back inside
+        {"up/WebRoot/index.htm", "index.htm"}, // resolves back inside
         {dir.filePath("secret.txt"), "404.htm"},
     };
     for (const auto& [request, served] : cases)
