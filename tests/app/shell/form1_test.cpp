@@ -217,7 +217,8 @@ TEST_F(Form1Test, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
                                 "Form1.txtRemoteFTPPort=\r\n"
                                 "Form1.txtFTPLogin=\r\n"
                                 "Form1.txtFTPPassword=\r\n"
-                                "Form1.txtFTPFileName=\r\n";
+                                "Form1.txtFTPFileName=\r\n"
+                                "Form1.chkIdleStop=1\r\n";
     EXPECT_EQ(ReadAll(settingsPath()).toStdString(), expected.toStdString());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(settingsPath()).constData(), &info), 0);
