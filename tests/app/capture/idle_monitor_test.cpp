@@ -3,7 +3,7 @@
 
 #include "EventPump.h"
 #include "FakeWindow.h"
-#include "broadcast/InputActivity.h"
+#include "broadcast/InputWatch.h"
 
 #include <QTimer>
 
@@ -68,10 +68,11 @@ protected:
     FakeBroadcast broadcast;
     MessageLog messages;
     FakeInput input;
+    ov::SampledInput sampled{input};
     QTimer tmrStateMonitor;
     QTimer tmrPeriod;
     double now = kTenOClock;
-    ov::IdleMonitor monitor{&tmrStateMonitor,      &tmrPeriod, input,
+    ov::IdleMonitor monitor{&tmrStateMonitor,      &tmrPeriod, sampled,
                             broadcast.state,       broadcast,  messages,
                             [this] { return now; }};
 };
@@ -112,7 +113,7 @@ TEST_F(IdleMonitorTest, MovementAtMinuteNineStartsTheSpellAgain) {
     input.cursor += QPoint(1, 0);
     Second();
     EXPECT_FALSE(monitor.UserIdle());
-    EXPECT_EQ(monitor.LastCursor(), input.cursor);
+    EXPECT_EQ(sampled.LastCursor(), input.cursor);
     // Ten more minutes from the movement, not from the start.
     EXPECT_EQ(SecondsUntilStopped(700), 1 + ov::kIdleThreshold_s);
     EXPECT_EQ(messages.shown.size(), 1u);
