@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
     // start, and its sandbox cannot run as root (a service or a container), so it is off there.
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    // --headless: no window on any display, as when there is none (the idle stop is then off).
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Closing the window runs the shutdown sequence; the program ends with it.

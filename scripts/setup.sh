@@ -9,13 +9,15 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
     qt6-webengine-dev libqt6webenginecore6-bin
     libjpeg62-turbo-dev libv4l-dev libxi-dev libx11-dev
-    libxtst-dev
+    libxtst-dev libxss-dev
     libgtest-dev libgmock-dev
     fonts-dejavu-core
     # running without a display, screenshots
     xvfb xauth
     # tests: real clients and peers, picture readers, fuzzing
     curl libjpeg-turbo-progs imagemagick clang libclang-rt-14-dev python3-pyftpdlib
+    # tests: a session bus with stand-in idle-time services, input played into Xvfb
+    dbus python3-dbus python3-gi xdotool
     chromium
     # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
     ffmpeg wrk nginx-light

@@ -2,7 +2,7 @@
 
 #include "broadcast/Actions.h"
 #include "broadcast/BroadcastState.h"
-#include "broadcast/InputActivity.h"
+#include "broadcast/InputWatch.h"
 
 #include <QTime>
 #include <QTimer>
@@ -33,7 +33,7 @@ double IdleMonitor::LocalTimeOfDay() {
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
 }
 
-IdleMonitor::IdleMonitor(QTimer* inputSampleTimer, QTimer* idleCheckTimer, InputActivity& input,
+IdleMonitor::IdleMonitor(QTimer* inputSampleTimer, QTimer* idleCheckTimer, InputWatch& input,
                          const BroadcastState& state, BroadcastActions& broadcast,
                          MessageSink& messages, Clock clock, QObject* parent)
     : QObject(parent), tmrStateMonitor_(inputSampleTimer), tmrPeriod_(idleCheckTimer),
@@ -60,28 +60,16 @@ void IdleMonitor::Stop() {
 }
 
 void IdleMonitor::Sample() {
-    bool activity = false;
-    // Every key is looked at, also after a hit: looking clears what each one remembers.
-    for (int key = kFirstSampledKey; key <= kLastSampledKey; ++key)
-        if (input_.WasKeyPressed(key)) {
-            activity = true;
-            UserIdle_ = false;
-        }
-    const QPoint cursor = input_.CursorPos();
-    if (cursor.x() != LastCursorX_ || cursor.y() != LastCursorY_) {
-        LastCursorX_ = cursor.x();
-        LastCursorY_ = cursor.y();
+    if (input_.InputSinceLastLook())
         UserIdle_ = false;
-        activity = true;
-    }
-    if (!activity && !UserIdle_) {
+    else if (!UserIdle_) {
         UserIdle_ = true;
         IdleSince_ = WholeSeconds(clock_());
     }
 }
 
 void IdleMonitor::PeriodCheck() {
-    if (UserIdle_ && IdleSeconds(IdleSince_, clock_()) >= kIdleThreshold_s) {
+    if (UserIdle_ && IdleSeconds(IdleSince_, clock_()) >= threshold_s_) {
         IdleStateEngaged(WholeSeconds(clock_()));
         IdleSince_ = WholeSeconds(clock_());
     }

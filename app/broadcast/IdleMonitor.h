@@ -1,11 +1,10 @@
 #pragma once
 
 // While a broadcast runs, watches the keyboard and the pointer; after ten minutes without
-// either it stops the broadcast and tells the user why. inputSampleTimer samples the input every
-// second, idleCheckTimer checks the idle time every second.
+// either it stops the broadcast and tells the user why. inputSampleTimer asks every second
+// whether there was input since it last asked, idleCheckTimer checks the idle time every second.
 
 #include <QObject>
-#include <QPoint>
 
 #include <functional>
 
@@ -15,7 +14,7 @@ namespace ov {
 
 class BroadcastActions;
 struct BroadcastState;
-class InputActivity;
+class InputWatch;
 class MessageSink;
 
 constexpr int kIdleTimerInterval_ms = 1000;
@@ -29,7 +28,7 @@ public:
     static double LocalTimeOfDay();
 
     // The timers are the window's; the monitor sets them to one second and acts on their ticks.
-    IdleMonitor(QTimer* inputSampleTimer, QTimer* idleCheckTimer, InputActivity& input,
+    IdleMonitor(QTimer* inputSampleTimer, QTimer* idleCheckTimer, InputWatch& input,
                 const BroadcastState& state, BroadcastActions& broadcast, MessageSink& messages,
                 Clock clock = &IdleMonitor::LocalTimeOfDay, QObject* parent = nullptr);
 
@@ -37,6 +36,9 @@ public:
     void Start();
     // With the broadcast's stop and pause.
     void Stop();
+    // The idle time that stops the broadcast: ten minutes, shorter only where a test must see it
+    // pass.
+    void SetThreshold_s(int seconds) { threshold_s_ = seconds; }
 
     void Sample();      // inputSampleTimer's tick
     void PeriodCheck(); // idleCheckTimer's tick
@@ -47,21 +49,19 @@ public:
 
     bool UserIdle() const { return UserIdle_; }
     int IdleSince() const { return IdleSince_; }
-    QPoint LastCursor() const { return {LastCursorX_, LastCursorY_}; }
 
 private:
     QTimer* tmrStateMonitor_;
     QTimer* tmrPeriod_;
-    InputActivity& input_;
+    InputWatch& input_;
     const BroadcastState& state_;
     BroadcastActions& broadcast_;
     MessageSink& messages_;
     Clock clock_;
+    int threshold_s_ = kIdleThreshold_s;
 
     bool UserIdle_ = false;
     int IdleSince_ = 0;
-    int LastCursorX_ = 0;
-    int LastCursorY_ = 0;
 };
 
 } // namespace ov

@@ -1,7 +1,7 @@
 #pragma once
 
-// Where the idle monitor learns that someone is at the computer: keys pressed anywhere on the
-// desktop and the pointer's position.
+// Keys pressed anywhere on the desktop and the pointer's position: what the idle monitor samples
+// where the session does not tell its idle time (see InputWatch.h).
 
 #include <QPoint>
 

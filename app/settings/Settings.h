@@ -55,6 +55,8 @@ struct Settings {
     CheckState autoStartBroadcast = CheckState::Unchecked;
     CheckState autoStartServerWithBroadcast = CheckState::Unchecked;
     QString communityHost; // host or host:port; empty for the program's own site
+    // Whether the broadcast stops after ten minutes without keyboard or mouse use.
+    CheckState idleStop = CheckState::Checked;
 
     // FTP push, as typed; checked when an upload starts.
     QString ftpHost;

@@ -77,7 +77,7 @@ bool ReadNumber(const QString& text, double& value) {
 }
 
 // Every stored setting, in the order of its line.
-const std::array<Key, 23> kKeys{{
+const std::array<Key, 24> kKeys{{
     Index<&Settings::broadcastTo>("Form1.cmboBroadcastTo"),
     Text<&Settings::caption>("Form1.txtVidCaption"),
     Index<&Settings::source>("Form1.cmboSource"),
@@ -154,6 +154,7 @@ const std::array<Key, 23> kKeys{{
     Text<&Settings::ftpLogin>("Form1.txtFTPLogin"),
     Text<&Settings::ftpPassword>("Form1.txtFTPPassword"),
     Text<&Settings::ftpFileName>("Form1.txtFTPFileName"),
+    Check<&Settings::idleStop>("Form1.chkIdleStop"),
 }};
 
 void AppendLine(QByteArray& out, QString line) {

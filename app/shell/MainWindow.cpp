@@ -2,6 +2,7 @@
 
 #include "CaptionColor.h"
 #include "CaptureActions.h"
+#include "LocalUser.h"
 #include "MessageWindow.h"
 #include "OptionsWindow.h"
 #include "OvAPI/WidgetHost.h"
@@ -12,7 +13,7 @@
 #include "broadcast/BroadcastRate.h"
 #include "broadcast/FramePipeline.h"
 #include "broadcast/IdleMonitor.h"
-#include "broadcast/InputActivity.h"
+#include "broadcast/InputWatch.h"
 #include "broadcast/TextFilters.h"
 #include "capture/CaptureService.h"
 #include "capture/DeviceIo.h"
@@ -312,17 +313,35 @@ void MainWindow::WireBroadcast() {
                                                     broadcast_->state(), timers_.frameTimer,
                                                     [this] { return FrameSettingsNow(); });
     pipeline_->SetShowPicture([this](IPictureDisp* picture) { ShowPicture(picture); });
-    input_ = ov::CreateInputActivity();
-    idle_ = std::make_unique<ov::IdleMonitor>(timers_.inputSampleTimer, timers_.idleCheckTimer,
-                                              *input_, broadcast_->state(), *broadcast_, *this,
-                                              &ov::IdleMonitor::LocalTimeOfDay, this);
+    input_ = WatchLocalUser();
+    if (input_) {
+        idle_ = std::make_unique<ov::IdleMonitor>(timers_.inputSampleTimer, timers_.idleCheckTimer,
+                                                  *input_, broadcast_->state(), *broadcast_, *this,
+                                                  &ov::IdleMonitor::LocalTimeOfDay, this);
+        // For tests only: a threshold in seconds short enough to see it pass.
+        if (const int threshold_s = qEnvironmentVariableIntValue("OV_TEST_IDLE_THRESHOLD_S"))
+            idle_->SetThreshold_s(threshold_s);
+        // Unchecking the box ends the watch at once; checking it watches a running broadcast.
+        connect(ui_.optionsWindow->controls().chkIdleStop, &QCheckBox::toggled, this, [this](bool on) {
+            if (on && broadcast_->state().broadcasting())
+                idle_->Start();
+            else
+                idle_->Stop();
+        });
+    }
     ov::BroadcastHooks hooks;
     hooks.noSourceChosen = [this] {
         return ui_.cmboSource->count() > 0 && ui_.cmboSource->currentIndex() < 0;
     };
     hooks.stopCheckingAnswers = [this] { community_->StopCheckingAnswers(); };
-    hooks.startIdleWatch = [this] { idle_->Start(); };
-    hooks.stopIdleWatch = [this] { idle_->Stop(); };
+    hooks.startIdleWatch = [this] {
+        if (idle_ && ov::IsChecked(settings_.idleStop))
+            idle_->Start();
+    };
+    hooks.stopIdleWatch = [this] {
+        if (idle_)
+            idle_->Stop();
+    };
     hooks.whosWatchingTick = [this] { community_->RefreshWatchers(); };
     hooks.rebuildAppletFrames = [this] {
         pageParts_.appletFrames = ov::BuildAppletFrames(pictureFiles_.baseName, true);

@@ -33,7 +33,7 @@ struct FrameSettings;
 class FtpPush;
 class HttpTransfer;
 class IdleMonitor;
-class InputActivity;
+class InputWatch;
 class PreviewWindow;
 class SharingActions;
 class UrlOpener;
@@ -168,8 +168,8 @@ private:
     std::unique_ptr<ov::FramePipeline> pipeline_;
     std::unique_ptr<ov::BroadcastControls> broadcast_;
     std::unique_ptr<ov::CaptureActions> captureActions_;
-    std::unique_ptr<ov::InputActivity> input_;
-    std::unique_ptr<ov::IdleMonitor> idle_;
+    std::unique_ptr<ov::InputWatch> input_; // null: nothing to watch, the idle stop is off
+    std::unique_ptr<ov::IdleMonitor> idle_; // null with input_
     std::unique_ptr<SettingsBinding> settingsBinding_;
     std::unique_ptr<ov::ServerBinding> serverBinding_;
     ov::WebServer* server_ = nullptr;

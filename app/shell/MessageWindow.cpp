@@ -1,6 +1,10 @@
 #include "MessageWindow.h"
 
+#include "LocalUser.h"
+
 #include <QPlainTextEdit>
+
+#include <cstdio>
 
 namespace ovshell {
 
@@ -39,6 +43,12 @@ void MessageWindow::ShowMsgWindow(const QString& title, const QString& text) {
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text_->setPlainText(lines);
+    // With nobody at the screen the message would go unread: it goes to the log as well.
+    if (!HasLocalUser()) {
+        const QByteArray line = (title + QStringLiteral(": ") + lines).simplified().toLocal8Bit();
+        std::fprintf(stderr, "%s\n", line.constData());
+        std::fflush(stderr);
+    }
     // Above the other panels, the options window included, or the message could go unseen.
     raise();
     show();

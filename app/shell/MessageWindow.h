@@ -10,7 +10,8 @@ namespace ovshell {
 // problem: a framed panel with the title in its caption and the text in txtMsgWindow, white on
 // black. HTTPMsgWindow keeps the same rectangle for a page view and is hidden by every message.
 // It never blocks: the program goes on while it is shown, a later message replaces the title
-// and text, and its close button hides it. Created hidden.
+// and text, and its close button hides it. Created hidden. With no local user (headless) each
+// message also goes to standard error, on one line.
 class MessageWindow : public DialogFrame {
     Q_OBJECT
 public:

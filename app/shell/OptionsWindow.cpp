@@ -16,9 +16,10 @@ constexpr int kMargin = 12;
 constexpr int kContentWidth = 344;
 constexpr int kFirstCheckTop = 36;
 constexpr int kCheckPitch = 19;
-constexpr int kPortRowTop = 114;
-constexpr int kHostRowTop = 140;
-constexpr int kFTPGroupTop = 168;
+constexpr int kCheckRows = 5;
+constexpr int kPortRowTop = kFirstCheckTop + kCheckRows * kCheckPitch + 2;
+constexpr int kHostRowTop = kPortRowTop + 26;
+constexpr int kFTPGroupTop = kHostRowTop + 28;
 constexpr int kBottomGap = 10;
 
 QCheckBox* checkBox(const QString& name, const QString& caption, int row, QWidget* parent) {
@@ -61,6 +62,11 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     c_.chkAutoStartHTTPServer =
         checkBox(QStringLiteral("chkAutoStartHTTPServer"),
                  QStringLiteral("Auto start web server when video starts broadcasting."), 3, this);
+    c_.chkIdleStop =
+        checkBox(QStringLiteral("chkIdleStop"),
+                 QStringLiteral("Stop broadcasting after 10 minutes without keyboard or mouse use"),
+                 4, this);
+    c_.chkIdleStop->setChecked(true);
 
     c_.lblHTTPServerPort =
         label(QStringLiteral("lblHTTPServerPort"), QStringLiteral("Server HTTP Port:"), this);

@@ -15,6 +15,7 @@ struct OptionsControls {
     QCheckBox* chkDateTimeStamp = nullptr;
     QCheckBox* chkAutoStartBroadcast = nullptr;
     QCheckBox* chkAutoStartHTTPServer = nullptr;
+    QCheckBox* chkIdleStop = nullptr; // checked: the idle monitor may stop the broadcast
     QLabel* lblHTTPServerPort = nullptr;
     QLineEdit* txtHTTPServerPort = nullptr;
     QLabel* lblCommunityHost = nullptr;
@@ -30,14 +31,14 @@ struct OptionsControls {
     QLabel* lblFTPUpload = nullptr;
 };
 
-// The options window optionsWindow, "Additional Options": the auto-start and date-stamp check
-// boxes, the server port, the community site's host, and the "FTP Config" group frmFTP, which
-// starts hidden. The button btnFTPConfig shows the group below the other options, the panel growing
-// to hold it, and hides it again. Created hidden.
+// The options window pnlOptions, "Additional Options": the auto-start, date-stamp and idle-stop
+// check boxes, the server port, the community site's host, and the "FTP Config" group frmFTP,
+// which starts hidden. The button btnFTPConfig shows the group below the other options, the panel
+// growing to hold it, and hides it again. Created hidden.
 class OptionsWindow : public DialogFrame {
     Q_OBJECT
 public:
-    static constexpr TwipSize kSize{5520, 2550};
+    static constexpr TwipSize kSize{5520, 2835};
 
     explicit OptionsWindow(QWidget* parent);
 

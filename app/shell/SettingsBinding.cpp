@@ -54,6 +54,7 @@ SettingsBinding::SettingsBinding(ov::Settings& settings, const MainWindowUi& ui,
     Bind(o.chkDateTimeStamp, &ov::Settings::dateTimeStamp);
     Bind(o.chkAutoStartBroadcast, &ov::Settings::autoStartBroadcast);
     Bind(o.chkAutoStartHTTPServer, &ov::Settings::autoStartServerWithBroadcast);
+    Bind(o.chkIdleStop, &ov::Settings::idleStop);
     Bind(o.txtHTTPServerPort, &ov::Settings::httpServerPort);
     Bind(o.txtCommunityHost, &ov::Settings::communityHost);
     Bind(o.txtRemoteFTPHost, &ov::Settings::ftpHost);

@@ -3,7 +3,7 @@
 
 #include "EventLoop.h"
 #include "WindowStandIns.h"
-#include "broadcast/InputActivity.h"
+#include "broadcast/InputWatch.h"
 
 #include <QTimer>
 
@@ -70,11 +70,12 @@ protected:
     FakeBroadcast broadcast;
     MessageLog messages;
     FakeInput input;
+    ov::SampledInput sampled{input};
     QTimer inputSampleTimer;
     QTimer idleCheckTimer;
     double now = kTenOClock;
-    ov::IdleMonitor monitor{&inputSampleTimer,     &idleCheckTimer, input,
-                            broadcast.state,       broadcast,       messages,
+    ov::IdleMonitor monitor{&inputSampleTimer, &idleCheckTimer, sampled,
+                            broadcast.state,   broadcast,       messages,
                             [this] { return now; }};
 };
 
@@ -114,7 +115,7 @@ TEST_F(IdleMonitorTest, MovementAtMinuteNineStartsTheSpellAgain) {
     input.cursor += QPoint(1, 0);
     Second();
     EXPECT_FALSE(monitor.UserIdle());
-    EXPECT_EQ(monitor.LastCursor(), input.cursor);
+    EXPECT_EQ(sampled.LastCursor(), input.cursor);
     // Ten more minutes from the movement, not from the start.
     EXPECT_EQ(SecondsUntilStopped(700), 1 + ov::kIdleThreshold_s);
     EXPECT_EQ(messages.shown.size(), 1u);

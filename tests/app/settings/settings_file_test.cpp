@@ -51,6 +51,7 @@ Settings Changed() {
     s.autoStartBroadcast = CheckState::Greyed;
     s.autoStartServerWithBroadcast = CheckState::Unchecked;
     s.communityHost = QStringLiteral("community.example:8081");
+    s.idleStop = CheckState::Unchecked;
     s.ftpHost = QStringLiteral("ftp.example");
     s.ftpPort = QStringLiteral("2121");
     s.ftpLogin = QStringLiteral("cam");
@@ -104,7 +105,8 @@ TEST_F(SettingsFile, SavesWindowLinesThenEverySettingInKeyOrder) {
                          "Form1.txtRemoteFTPPort=2121\r\n"
                          "Form1.txtFTPLogin=cam\r\n"
                          "Form1.txtFTPPassword=pw\r\n"
-                         "Form1.txtFTPFileName=porch\r\n"));
+                         "Form1.txtFTPFileName=porch\r\n"
+                         "Form1.chkIdleStop=0\r\n"));
     const QByteArray side = ReadAll(WelcomePath());
     EXPECT_TRUE(side.startsWith("{\\rtf1\\ansi")) << side.toStdString();
     EXPECT_EQ(ov::PlainTextFromRtf(side), Changed().welcomeMessage);
@@ -114,12 +116,20 @@ TEST_F(SettingsFile, SavesWindowLinesThenEverySettingInKeyOrder) {
 
 TEST_F(SettingsFile, FirstStartDefaultsAreWrittenAsEmptyOrZero) {
     const QByteArray text = ov::EncodeSettings(Settings{});
-    for (const char* line :
-         {"\r\nForm1.cmboBroadcastTo=-1\r\n", "\r\nForm1.txtBroadcastRate=\r\n",
-          "\r\nForm1.txtTimeLapseFrames=1\r\n", "\r\nForm1.txtCaptionColor2=\r\n",
-          "\r\nForm1.txtVidQuality=\r\n", "\r\nForm1.txtPreviewOnOff=\r\n",
-          "\r\nForm1.chkDateTimeStamp=0\r\n", "\r\nForm1.txtHTTPServerPort=80\r\n"})
+    for (const char* line : {"\r\nForm1.cmboBroadcastTo=-1\r\n", "\r\nForm1.txtBroadcastRate=\r\n",
+                             "\r\nForm1.txtTimeLapseFrames=1\r\n",
+                             "\r\nForm1.txtCaptionColor2=\r\n", "\r\nForm1.txtVidQuality=\r\n",
+                             "\r\nForm1.txtPreviewOnOff=\r\n", "\r\nForm1.chkDateTimeStamp=0\r\n",
+                             "\r\nForm1.txtHTTPServerPort=80\r\n", "\r\nForm1.chkIdleStop=1\r\n"})
         EXPECT_TRUE(text.contains(line)) << line;
+}
+
+// Files saved before the idle stop could be switched off lack its line: it stays on.
+TEST_F(SettingsFile, IdleStopStaysOnWithoutItsLine) {
+    EXPECT_EQ(ov::DecodeSettings("Form1.txtFTPFileName=porch\r\n", Settings{}).idleStop,
+              CheckState::Checked);
+    EXPECT_EQ(ov::DecodeSettings("Form1.chkIdleStop=0\r\n", Settings{}).idleStop,
+              CheckState::Unchecked);
 }
 
 TEST_F(SettingsFile, RoundTripRestoresEverySetting) {

@@ -192,7 +192,7 @@ TEST_F(DialogWindows, OptionsWindowStartsHiddenAndComesUpCentredInFront) {
     options.ShowOptionsWindow();
     EXPECT_TRUE(options.isVisible());
     EXPECT_FALSE(options.controls().frmFTP->isVisible());
-    EXPECT_EQ(options.geometry(), QRect(116, 130, 368, 170)); // 5520 x 2550 twips, centred
+    EXPECT_EQ(options.geometry(), QRect(116, 120, 368, 189)); // 5520 x 2835 twips, centred
     EXPECT_EQ(window.children().last(), &options);
 
     clickWithMouse(options.findChild<QWidget*>("btnCloseOptionsWindow"));
@@ -207,7 +207,7 @@ TEST_F(DialogWindows, FTPGroupGrowsThePanelAndHidesAgain) {
 
     toggle->click();
     ASSERT_TRUE(group->isVisible());
-    EXPECT_GT(options.height(), 170);
+    EXPECT_GT(options.height(), 189);
     // The group lies inside the frame, above the bottom border, and the panel is centred.
     const QWidget* bottom = options.findChild<QWidget*>("imgOptionsBorberBottomStretch");
     EXPECT_LE(group->geometry().bottom(), bottom->y());
@@ -218,7 +218,7 @@ TEST_F(DialogWindows, FTPGroupGrowsThePanelAndHidesAgain) {
 
     toggle->click();
     EXPECT_FALSE(group->isVisible());
-    EXPECT_EQ(options.geometry(), QRect(116, 130, 368, 170));
+    EXPECT_EQ(options.geometry(), QRect(116, 120, 368, 189));
 }
 
 } // namespace

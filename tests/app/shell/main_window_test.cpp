@@ -209,7 +209,8 @@ TEST_F(MainWindowTest, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
                                 "Form1.txtRemoteFTPPort=\r\n"
                                 "Form1.txtFTPLogin=\r\n"
                                 "Form1.txtFTPPassword=\r\n"
-                                "Form1.txtFTPFileName=\r\n";
+                                "Form1.txtFTPFileName=\r\n"
+                                "Form1.chkIdleStop=1\r\n";
     EXPECT_EQ(ReadAll(settingsPath()).toStdString(), expected.toStdString());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(settingsPath()).constData(), &info), 0);
