@@ -1,5 +1,6 @@
 #include "publishing/FtpDialogue.h"
 
+#include <cctype>
 #include <utility>
 
 namespace ov {
@@ -56,7 +57,64 @@ FtpAction ScriptedAction(const QByteArray& reply, int step, const FtpScript& scr
     return {FtpAction::Ignore, {}, step};
 }
 
+bool IsCode(const QByteArray& text) {
+    return text.size() >= 3 && std::isdigit(static_cast<unsigned char>(text[0])) &&
+           std::isdigit(static_cast<unsigned char>(text[1])) &&
+           std::isdigit(static_cast<unsigned char>(text[2]));
+}
+
+// "nnn-" opens a reply of several lines; any other line is a reply of its own.
+bool OpensBlock(const QByteArray& line) {
+    return IsCode(line) && line.size() > 3 && line[3] == '-';
+}
+
+// The last line of a block repeats its code, followed by a blank or by nothing.
+bool EndsBlock(const QByteArray& code, const QByteArray& line) {
+    return line.startsWith(code) && (line.size() == 3 || line[3] == ' ');
+}
+
 } // namespace
+
+QList<QByteArray> FtpReplyReader::Take(const QByteArray& bytes) {
+    QList<QByteArray> replies;
+    if (failed_)
+        return replies;
+    pending_ += bytes;
+    for (;;) {
+        const qsizetype end = pending_.indexOf('\n', lineStart_);
+        // The length without the line end; an unfinished line may still end in its CR.
+        const qsizetype lineEnd = end < 0 ? pending_.size() : end;
+        const qsizetype lineLength =
+            lineEnd - lineStart_ - (lineEnd > lineStart_ && pending_[lineEnd - 1] == '\r' ? 1 : 0);
+        if (lineLength > kMaxLineLength || (end >= 0 && lines_ + 1 > kMaxLines)) {
+            failed_ = true;
+            pending_.clear();
+            return replies;
+        }
+        if (end < 0)
+            return replies;
+        ++lines_;
+        QByteArray line = pending_.mid(lineStart_, end - lineStart_);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const bool whole = lines_ == 1 ? !OpensBlock(line) : EndsBlock(pending_.left(3), line);
+        if (whole) {
+            replies << pending_.left(end + 1);
+            pending_.remove(0, end + 1);
+            lineStart_ = 0;
+            lines_ = 0;
+        } else {
+            lineStart_ = end + 1;
+        }
+    }
+}
+
+void FtpReplyReader::Clear() {
+    pending_.clear();
+    lineStart_ = 0;
+    lines_ = 0;
+    failed_ = false;
+}
 
 FtpAction NextFtpAction(const QByteArray& reply, int step, const FtpScript& script) {
     FtpAction action = ScriptedAction(reply, step, script);

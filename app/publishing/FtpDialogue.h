@@ -5,6 +5,7 @@
 // a table.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace ov {
@@ -42,8 +43,30 @@ struct FtpAction {
     friend bool operator==(const FtpAction&, const FtpAction&) = default;
 };
 
-// The reply's code is its first three characters; when several replies arrive together only the
-// first counts. Any 4xx or 5xx reply that is not awaited, 530 among them, fails the upload, and
+// Cuts the bytes of the control connection into whole replies: a reply "nnn text" is one line; one
+// that opens with "nnn-" goes on to the line that starts with the same code and a blank. Bytes
+// may come in any pieces: a reply split over many reads comes out once it is whole, and several
+// replies in one read come out one by one, in order.
+class FtpReplyReader {
+public:
+    static constexpr qsizetype kMaxLineLength = 8 * 1024;
+    static constexpr int kMaxLines = 200;
+
+    // Takes the next bytes and returns the replies that they complete. A line longer than
+    // kMaxLineLength or a reply of more than kMaxLines lines makes the reader fail: it returns
+    // nothing more until it is cleared.
+    QList<QByteArray> Take(const QByteArray& bytes);
+    bool Failed() const { return failed_; }
+    void Clear();
+
+private:
+    QByteArray pending_; // the bytes of the reply under way
+    qsizetype lineStart_ = 0; // where its unfinished line starts in pending_
+    int lines_ = 0;           // its whole lines so far
+    bool failed_ = false;
+};
+
+// The reply's code is its first three characters. Any 4xx or 5xx reply that is not awaited, 530 among them, fails the upload, and
 // so does a command that would hold a line break.
 FtpAction NextFtpAction(const QByteArray& reply, int step, const FtpScript& script);
 

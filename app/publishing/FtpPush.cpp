@@ -103,11 +103,17 @@ void FtpPush::OnControlData() {
             Fail(tr("the server closed the connection"));
         return;
     }
-    // A reply counts once its first line is whole; what else came with it is not looked at.
-    reply_ += data;
-    if (!reply_.contains('\n'))
-        return;
-    const QByteArray reply = std::exchange(reply_, QByteArray());
+    // Each whole reply drives the dialogue once, in order, until one of them ends the upload.
+    for (const QByteArray& reply : replies_.Take(data)) {
+        OnReply(reply);
+        if (!Busy())
+            return;
+    }
+    if (replies_.Failed())
+        Fail(tr("the server's reply is too long"));
+}
+
+void FtpPush::OnReply(const QByteArray& reply) {
     if (!connected_) {
         // The server speaks first: its greeting shows the control connection is up, and with it
         // the local address the server will accept in PORT.
@@ -255,7 +261,7 @@ void FtpPush::CloseAll() {
     ftp2_->Close();
     uploadFile_.close();
     step_ = ftpAwaitGreeting;
-    reply_.clear();
+    replies_.Clear();
     connected_ = false;
     dataReady_ = false;
     fileEnded_ = false;

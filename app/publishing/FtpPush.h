@@ -67,6 +67,7 @@ signals:
 
 private:
     void OnControlData();
+    void OnReply(const QByteArray& reply);
     void OnDataRequest(qintptr requestID);
     void OnDataSent();
     bool ListenForData();
@@ -88,7 +89,7 @@ private:
     FtpScript script_;
     qint64 fileLength_ = 0;
     int step_ = ftpAwaitGreeting;
-    QByteArray reply_;          // a reply whose first line has not come whole yet
+    FtpReplyReader replies_;
     bool connected_ = false;    // the control connection has answered
     bool dataReady_ = false;    // the server has said 150
     bool fileEnded_ = false;    // the last chunk has been read and handed over

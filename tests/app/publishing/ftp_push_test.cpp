@@ -7,8 +7,8 @@
 #include "broadcast/PictureFiles.h"
 #include "net/AsyncSocket.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "FtpServers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -26,52 +26,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using ov::FtpPush;
+using ovtest::FtpServer;
+using ovtest::PumpUntil;
 
 constexpr auto kTestStepLimit = 2s;
-const QString kUser = QStringLiteral("webcam");
-const QString kPassword = QStringLiteral("s3cret pass");
-
-// Lets the event loop run until the condition holds or a generous bound has passed.
-template <class Condition> bool PumpUntil(Condition condition) {
-    const QDeadlineTimer bound(20s);
-    while (!condition() && !bound.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return condition();
-}
-
-// pyftpdlib serving one folder to one user.
-class FtpServer {
-public:
-    explicit FtpServer(const QString& folder) : folder_(folder) {}
-    ~FtpServer() { Stop(); }
-
-    // The port it listens on, 0 when it did not start.
-    quint16 Start() {
-        process_ = std::make_unique<QProcess>();
-        process_->setStandardErrorFile(QProcess::nullDevice());
-        process_->start(QStringLiteral(OV_SYSTEM_PYTHON),
-                        {QStringLiteral(OV_FTP_SERVER_SCRIPT), folder_, kUser, kPassword});
-        if (!process_->waitForStarted() || !process_->waitForReadyRead(20000))
-            return 0;
-        port_ = static_cast<quint16>(process_->readLine().trimmed().toUInt());
-        return port_;
-    }
-    void Stop() {
-        if (!process_)
-            return;
-        process_->terminate();
-        if (!process_->waitForFinished(5000))
-            process_->kill();
-        process_->waitForFinished();
-        process_.reset();
-    }
-    quint16 Port() const { return port_; }
-
-private:
-    QString folder_;
-    std::unique_ptr<QProcess> process_;
-    quint16 port_ = 0;
-};
+const QString kUser = ovtest::FtpServer::kUser;
+const QString kPassword = ovtest::FtpServer::kPassword;
 
 // A control connection that plays along up to STOR, answers 150 and never connects to the data
 // port. USER is answered with 230, as by a server that needs no password. It records the
