@@ -16,6 +16,8 @@ packages=(
     xvfb xauth
     # tests: real clients and peers, picture readers, fuzzing
     curl libjpeg-turbo-progs imagemagick clang libclang-rt-14-dev python3-pyftpdlib
+    # an FTP server the tests start themselves; Debian's FTP servers exclude one another
+    vsftpd openssl
     chromium
     # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
     ffmpeg wrk nginx-light

@@ -299,6 +299,7 @@ void AsyncSocket::StartConnection(const QHostAddress& address) {
     if (::connect(fd_, to.get(), to.length) == 0) {
         state_ = sckConnected;
         Watch(readNotifier_, fd_, true);
+        PostEvent([this] { emit Connected(index_); });
         return;
     }
     if (errno != EINPROGRESS && errno != EINTR) {
@@ -491,6 +492,7 @@ void AsyncSocket::OnWritable() {
         state_ = sckConnected;
         Watch(writeNotifier_, fd_, false);
         Watch(readNotifier_, fd_, true);
+        emit Connected(index_);
         return;
     }
     const int result = Flush();

@@ -96,6 +96,8 @@ public:
 
 signals:
     void ConnectionRequest(int index, qintptr requestID);
+    // A connection that Connect() started is up.
+    void Connected(int index);
     void DataArrival(int index, qint64 bytesTotal);
     void SendComplete(int index);
     void PeerClosed(int index);

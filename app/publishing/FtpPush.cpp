@@ -54,6 +54,7 @@ FtpPush::FtpPush(std::function<FtpTarget()> target, std::function<QString()> pic
 
     connect(ftp2_, &AsyncSocket::ConnectionRequest, this,
             [this](int, qintptr requestID) { OnDataRequest(requestID); });
+    connect(ftp2_, &AsyncSocket::Connected, this, &FtpPush::OnDataConnected);
     connect(ftp2_, &AsyncSocket::SendComplete, this, &FtpPush::OnDataSent);
     connect(
         ftp2_, &AsyncSocket::PeerClosed, this,
@@ -85,7 +86,7 @@ void FtpPush::StartUpload() {
         emit DefaultFileNameUsed(target.fileName);
     }
     script_ = FtpScript{target.login, target.password, QString(),
-                        target.fileName.trimmed() + QStringLiteral(".jpg")};
+                        target.fileName.trimmed() + QStringLiteral(".jpg"), target.passive};
 
     CloseAll();
     uploadFile_.setFileName(path);
@@ -123,7 +124,7 @@ void FtpPush::OnReply(const QByteArray& reply) {
             return;
         }
         fileLength_ = uploadFile_.size();
-        if (!ListenForData())
+        if (!script_.passive && !ListenForData())
             return;
     }
 
@@ -133,6 +134,15 @@ void FtpPush::OnReply(const QByteArray& reply) {
         step_ = action.nextStep;
         ftp1_->SendData(action.line.toLatin1() + "\r\n");
         NextStep();
+        break;
+    case FtpAction::ConnectData:
+        step_ = action.nextStep;
+        ConnectData(action.dataPort);
+        ftp1_->SendData(action.line.toLatin1() + "\r\n");
+        NextStep();
+        break;
+    case FtpAction::StartTls:
+        Fail(tr("encryption is not available"));
         break;
     case FtpAction::StartData:
         dataReady_ = true;
@@ -179,6 +189,18 @@ bool FtpPush::ListenForData() {
     }
     Fail(tr("no free data port"));
     return false;
+}
+
+void FtpPush::ConnectData(int port) {
+    ftp2_->SetRemoteHost(ftp1_->RemoteHostIP());
+    ftp2_->SetRemotePort(static_cast<quint32>(port));
+    ftp2_->Connect();
+}
+
+void FtpPush::OnDataConnected() {
+    NextStep();
+    if (dataReady_)
+        FTPSendNextData();
 }
 
 void FtpPush::OnDataRequest(qintptr requestID) {

@@ -1,8 +1,10 @@
 #pragma once
 
 // The FTP push: one press of the "Connect" button copies the current picture once to a remote
-// FTP server in active mode. FTP1 is the control connection; FTP2 listens on a drawn port of the
-// control connection's own address and takes the connection the server opens to it.
+// FTP server. FTP1 is the control connection. In active mode FTP2 listens on a drawn port of the
+// control connection's own address and takes the connection the server opens to it; in passive
+// mode FTP2 connects to the port the server names (EPSV, else PASV), on the address of the
+// control connection: never on an address the server names, which could be any host.
 //
 // Everything is driven by socket events and one timer; nothing waits on the user-interface
 // thread. Every step (the connection, each reply, the server's data connection, each chunk) must
@@ -30,6 +32,7 @@ struct FtpTarget {
     QString login;    // sent as it is
     QString password; // sent as it is
     QString fileName; // the remote name without ".jpg"; a blank one gives kDefaultFileName
+    bool passive = false; // the program opens the data connection (through a router)
 };
 
 class FtpPush : public QObject {
@@ -69,6 +72,8 @@ private:
     void OnControlData();
     void OnReply(const QByteArray& reply);
     void OnDataRequest(qintptr requestID);
+    void ConnectData(int port);
+    void OnDataConnected();
     void OnDataSent();
     bool ListenForData();
     void StartData();

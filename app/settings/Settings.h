@@ -62,6 +62,9 @@ struct Settings {
     QString ftpLogin;
     QString ftpPassword;
     QString ftpFileName;
+    // The program opens the data connection (passive mode), as a router needs. A settings file
+    // from before the choice existed keeps active mode (see DecodeSettings).
+    CheckState ftpPassive = CheckState::Checked;
 
     bool operator==(const Settings&) const = default;
 };

@@ -77,7 +77,7 @@ bool ReadNumber(const QString& text, double& value) {
 }
 
 // Every stored setting, in the order of its line.
-const std::array<Key, 23> kKeys{{
+const std::array<Key, 24> kKeys{{
     Index<&Settings::broadcastTo>("Form1.cmboBroadcastTo"),
     Text<&Settings::caption>("Form1.txtVidCaption"),
     Index<&Settings::source>("Form1.cmboSource"),
@@ -154,6 +154,7 @@ const std::array<Key, 23> kKeys{{
     Text<&Settings::ftpLogin>("Form1.txtFTPLogin"),
     Text<&Settings::ftpPassword>("Form1.txtFTPPassword"),
     Text<&Settings::ftpFileName>("Form1.txtFTPFileName"),
+    Check<&Settings::ftpPassive>("Form1.chkFTPPassive"),
 }};
 
 void AppendLine(QByteArray& out, QString line) {
@@ -226,6 +227,10 @@ Settings DecodeSettings(const QByteArray& text, Settings base, qsizetype* lineCo
         lines.removeLast();
     if (lineCount)
         *lineCount = lines.size();
+    // A file written before the passive mode could be chosen has no line for it: the uploads
+    // go on in active mode, as they did. Only where nothing was saved does the base count.
+    if (!lines.isEmpty())
+        base.ftpPassive = CheckState::Unchecked;
     for (QByteArray& line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);

@@ -246,8 +246,9 @@ void Form1::WireSharing() {
     ftpPush_ = new ov::FtpPush(
         [this] {
             const ov::Settings& s = settings_;
-            return ov::FtpTarget{s.ftpHost, s.ftpPort.trimmed().toUInt(), s.ftpLogin, s.ftpPassword,
-                                 s.ftpFileName};
+            return ov::FtpTarget{s.ftpHost,     s.ftpPort.trimmed().toUInt(),
+                                 s.ftpLogin,    s.ftpPassword,
+                                 s.ftpFileName, ov::IsChecked(s.ftpPassive)};
         },
         [this] { return pictureFiles_.PicturePath(1); }, ov::FtpPush::kStepLimit, this);
     connect(o.btnFTPConnect, &QPushButton::clicked, ftpPush_, &ov::FtpPush::StartUpload);

@@ -115,6 +115,10 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     form->addRow(
         label(QStringLiteral("lblFTPFileName"), QStringLiteral("FTP WebCam File Name"), c_.frmFTP),
         fileRow);
+    c_.chkFTPPassive = new QCheckBox(QStringLiteral("Passive mode (through a router)"), c_.frmFTP);
+    c_.chkFTPPassive->setObjectName(QStringLiteral("chkFTPPassive"));
+    c_.chkFTPPassive->setChecked(true);
+    form->addRow(c_.chkFTPPassive);
     c_.btnFTPConnect = new QPushButton(QStringLiteral("Connect"), c_.frmFTP);
     c_.btnFTPConnect->setObjectName(QStringLiteral("btnFTPConnect"));
     c_.lblFTPUpload = label(QStringLiteral("lblFTPUpload"), QString(), c_.frmFTP);

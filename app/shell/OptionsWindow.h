@@ -26,6 +26,7 @@ struct OptionsControls {
     QLineEdit* txtFTPLogin = nullptr;
     QLineEdit* txtFTPPassword = nullptr;
     QLineEdit* txtFTPFileName = nullptr;
+    QCheckBox* chkFTPPassive = nullptr;
     QPushButton* btnFTPConnect = nullptr;
     QLabel* lblFTPUpload = nullptr;
 };

@@ -61,6 +61,7 @@ SettingsBinding::SettingsBinding(ov::Settings& settings, const Form1Ui& ui, QObj
     Bind(o.txtFTPLogin, &ov::Settings::ftpLogin);
     Bind(o.txtFTPPassword, &ov::Settings::ftpPassword);
     Bind(o.txtFTPFileName, &ov::Settings::ftpFileName);
+    Bind(o.chkFTPPassive, &ov::Settings::ftpPassive);
 }
 
 void SettingsBinding::Show() {

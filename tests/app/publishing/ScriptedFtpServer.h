@@ -3,7 +3,8 @@
 // A scripted FTP server on 127.0.0.1 for the tests: it sends its replies in the pieces a case
 // gives, each piece written on its own after a pause so that the client reads it separately,
 // and stores the one file the client uploads. Commands without a scripted reply get an
-// ordinary one; PORT and EPSV/PASV open the data connection as a real server does.
+// ordinary one; PORT and EPSV/PASV open the data connection as a real server does, except that
+// PASV names another address (127.0.0.2) than the one it listens on.
 
 #include <QHostAddress>
 #include <QList>
@@ -74,7 +75,7 @@ private:
             return "229 Entering Extended Passive Mode (|||" +
                    QByteArray::number(passive_.serverPort()) + "|)\r\n";
         if (verb == "PASV")
-            return "227 Entering Passive Mode (10,9,8,7," +
+            return "227 Entering Passive Mode (127,0,0,2," +
                    QByteArray::number(passive_.serverPort() / 256) + "," +
                    QByteArray::number(passive_.serverPort() % 256) + ")\r\n";
         if (verb == "STOR")

@@ -12,22 +12,28 @@ using ov::NextFtpAction;
 
 const ov::FtpScript kScript{"cam user", " secret ", "PORT 127,0,0,1,9,201", "WebCamImage-01.jpg"};
 
+const ov::FtpScript kPassive{"cam user", " secret ", "", "WebCamImage-01.jpg", true};
+
 struct Case {
     int step;
     const char* reply;
     FtpAction expected;
+    ov::FtpScript script = kScript;
 };
 
 class FtpDialogueTable : public testing::TestWithParam<Case> {};
 
 TEST_P(FtpDialogueTable, ReplyAndStepGiveTheNextAction) {
     const Case& c = GetParam();
-    EXPECT_EQ(NextFtpAction(c.reply, c.step, kScript), c.expected)
+    EXPECT_EQ(NextFtpAction(c.reply, c.step, c.script), c.expected)
         << "step " << c.step << ", reply " << c.reply;
 }
 
 FtpAction Send(const char* line, int next) {
     return {FtpAction::Send, line, next};
+}
+FtpAction Data(int port) {
+    return {FtpAction::ConnectData, "STOR WebCamImage-01.jpg", 5, port};
 }
 FtpAction Same(FtpAction::Kind kind, int step) {
     return {kind, {}, step};
@@ -63,6 +69,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{5, "553 cannot store\r\n", Same(FtpAction::Fail, 5)},
         Case{0, "421 too many users\r\n", Same(FtpAction::Fail, 0)},
         Case{5, "426 transfer aborted\r\n", Same(FtpAction::Fail, 5)},
+        // Passive mode: EPSV, else PASV; the data port comes with the STOR that follows.
+        Case{3, "200 binary\r\n", Send("EPSV", 6), kPassive},
+        Case{6, "229 Entering Extended Passive Mode (|||50123|)\r\n", Data(50123), kPassive},
+        Case{6, "229 ok (!!!2121!)\r\n", Data(2121), kPassive},
+        Case{6, "500 EPSV not understood\r\n", Send("PASV", 7), kPassive},
+        Case{6, "502 not implemented\r\n", Send("PASV", 7), kPassive},
+        Case{6, "421 closing\r\n", Same(FtpAction::Fail, 6), kPassive},
+        Case{7, "227 Entering Passive Mode (192,168,1,2,195,211)\r\n", Data(195 * 256 + 211), kPassive},
+        Case{7, "227 =10,0,0,1,4,1\r\n", Data(4 * 256 + 1), kPassive},
+        Case{7, "227 Entering Passive Mode\r\n", Same(FtpAction::Fail, 5), kPassive},
+        Case{6, "229 Entering Extended Passive Mode (|||99999|)\r\n", Same(FtpAction::Fail, 5), kPassive},
+        Case{7, "227 Entering Passive Mode (1,2,3,4,256,1)\r\n", Same(FtpAction::Fail, 5), kPassive},
+        Case{7, "530 not logged in\r\n", Same(FtpAction::Fail, 7), kPassive},
         // Neither a reply code nor a refusal.
         Case{0, "", Same(FtpAction::Ignore, 0)}, Case{0, "hello\r\n", Same(FtpAction::Ignore, 0)}));
 

@@ -64,6 +64,7 @@ Settings Changed() {
     s.ftpLogin = QStringLiteral("cam");
     s.ftpPassword = QStringLiteral("pw");
     s.ftpFileName = QStringLiteral("porch");
+    s.ftpPassive = CheckState::Unchecked;
     return s;
 }
 
@@ -112,7 +113,8 @@ TEST_F(SettingsFile, SavesWindowLinesThenEverySettingInKeyOrder) {
                          "Form1.txtRemoteFTPPort=2121\r\n"
                          "Form1.txtFTPLogin=cam\r\n"
                          "Form1.txtFTPPassword=pw\r\n"
-                         "Form1.txtFTPFileName=porch\r\n"));
+                         "Form1.txtFTPFileName=porch\r\n"
+                         "Form1.chkFTPPassive=0\r\n"));
     const QByteArray side = ReadAll(WelcomePath());
     EXPECT_TRUE(side.startsWith("{\\rtf1\\ansi")) << side.toStdString();
     EXPECT_EQ(ov::PlainTextFromRtf(side), Changed().welcomeMessage);
