@@ -34,7 +34,8 @@ qint64 PictureLength(const QString& path) {
 FtpPush::FtpPush(std::function<FtpTarget()> target, std::function<QString()> picturePath,
                  std::chrono::milliseconds stepLimit, QObject* parent)
     : QObject(parent), target_(std::move(target)), picturePath_(std::move(picturePath)),
-      stepLimit_(stepLimit), ftp1_(new AsyncSocket(1, this)), ftp2_(new AsyncSocket(2, this)) {
+      stepLimit_(stepLimit), ftp1_(new AsyncSocket(1, this)), ftp2_(new AsyncSocket(2, this)),
+      tlsConfiguration_(QSslConfiguration::defaultConfiguration()) {
     stepTimer_.setSingleShot(true);
     connect(&stepTimer_, &QTimer::timeout, this,
             [this] { Fail(tr("the server did not answer in time")); });
@@ -49,8 +50,12 @@ FtpPush::FtpPush(std::function<FtpTarget()> target, std::function<QString()> pic
                 Fail(tr("the server closed the connection"));
         },
         Qt::QueuedConnection);
-    connect(ftp1_, &AsyncSocket::Error, this,
-            [this](int, int, const QString& description) { Fail(description); });
+    connect(ftp1_, &AsyncSocket::Error, this, [this](int, int number, const QString& description) {
+        OnSocketError(*ftp1_, number, description);
+    });
+    // Once the control connection is in TLS, the login goes on in it.
+    connect(ftp1_, &AsyncSocket::Encrypted, this,
+            [this] { SendCommand(FtpLoginAction(script_)); });
 
     connect(ftp2_, &AsyncSocket::ConnectionRequest, this,
             [this](int, qintptr requestID) { OnDataRequest(requestID); });
@@ -63,12 +68,25 @@ FtpPush::FtpPush(std::function<FtpTarget()> target, std::function<QString()> pic
                 Fail(tr("the server closed the data connection"));
         },
         Qt::QueuedConnection);
-    connect(ftp2_, &AsyncSocket::Error, this,
-            [this](int, int, const QString& description) { Fail(description); });
+    connect(ftp2_, &AsyncSocket::Error, this, [this](int, int number, const QString& description) {
+        OnSocketError(*ftp2_, number, description);
+    });
+    connect(ftp2_, &AsyncSocket::Encrypted, this, [this] {
+        NextStep();
+        if (dataReady_)
+            FTPSendNextData();
+    });
+    // Sessions are kept, so that the data connection can resume the control connection's.
+    tlsConfiguration_.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
 }
 
 FtpPush::~FtpPush() {
     CloseAll();
+}
+
+void FtpPush::SetTlsConfiguration(const QSslConfiguration& configuration) {
+    tlsConfiguration_ = configuration;
+    tlsConfiguration_.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
 }
 
 bool FtpPush::Busy() const {
@@ -86,7 +104,9 @@ void FtpPush::StartUpload() {
         emit DefaultFileNameUsed(target.fileName);
     }
     script_ = FtpScript{target.login, target.password, QString(),
-                        target.fileName.trimmed() + QStringLiteral(".jpg"), target.passive};
+                        target.fileName.trimmed() + QStringLiteral(".jpg"), target.passive,
+                        target.encrypt};
+    pressTarget_ = target;
 
     CloseAll();
     uploadFile_.setFileName(path);
@@ -131,9 +151,7 @@ void FtpPush::OnReply(const QByteArray& reply) {
     const FtpAction action = NextFtpAction(reply, step_, script_);
     switch (action.kind) {
     case FtpAction::Send:
-        step_ = action.nextStep;
-        ftp1_->SendData(action.line.toLatin1() + "\r\n");
-        NextStep();
+        SendCommand(action);
         break;
     case FtpAction::ConnectData:
         step_ = action.nextStep;
@@ -142,12 +160,13 @@ void FtpPush::OnReply(const QByteArray& reply) {
         NextStep();
         break;
     case FtpAction::StartTls:
-        Fail(tr("encryption is not available"));
+        StartTls(*ftp1_, tlsConfiguration_);
+        NextStep();
         break;
     case FtpAction::StartData:
         dataReady_ = true;
         NextStep();
-        if (ftp2_->State() == AsyncSocket::sckConnected)
+        if (DataReady())
             FTPSendNextData();
         break;
     case FtpAction::Complete:
@@ -197,9 +216,37 @@ void FtpPush::ConnectData(int port) {
     ftp2_->Connect();
 }
 
+void FtpPush::SendCommand(const FtpAction& action) {
+    step_ = action.nextStep;
+    ftp1_->SendData(action.line.toLatin1() + "\r\n");
+    NextStep();
+}
+
+void FtpPush::StartTls(AsyncSocket& socket, const QSslConfiguration& configuration) {
+    socket.StartTls({pressTarget_.host.trimmed(), configuration, pressTarget_.trustedFingerprints});
+}
+
+void FtpPush::OnSocketError(const AsyncSocket& socket, int number, const QString& description) {
+    if (number != AsyncSocket::kCertificateRefused) {
+        Fail(description);
+        return;
+    }
+    const QString fingerprint = socket.PeerFingerprint();
+    Fail(description);
+    emit CertificateRefused(pressTarget_.host.trimmed(), fingerprint);
+}
+
+bool FtpPush::DataReady() const {
+    return ftp2_->State() == AsyncSocket::sckConnected && (!script_.encrypt || ftp2_->IsEncrypted());
+}
+
 void FtpPush::OnDataConnected() {
     NextStep();
-    if (dataReady_)
+    // The data connection of FTPS starts in TLS, the program as the client, resuming the
+    // control connection's session (servers may ask for that, to know it is the same client).
+    if (script_.encrypt)
+        StartTls(*ftp2_, ftp1_->TlsSession());
+    else if (dataReady_)
         FTPSendNextData();
 }
 
@@ -214,13 +261,11 @@ void FtpPush::OnDataRequest(qintptr requestID) {
         Fail(tr("a data connection came from another host"));
         return;
     }
-    NextStep();
-    if (dataReady_)
-        FTPSendNextData();
+    OnDataConnected();
 }
 
 void FtpPush::FTPSendNextData() {
-    if (!uploadFile_.isOpen() || ftp2_->State() != AsyncSocket::sckConnected)
+    if (!uploadFile_.isOpen() || !DataReady())
         return;
     // A chunk as long as the rest is still a whole chunk; the file ends with the first short
     // chunk, an empty one when the length is a multiple of the chunk size.

@@ -5,6 +5,9 @@
 // control connection's own address and takes the connection the server opens to it; in passive
 // mode FTP2 connects to the port the server names (EPSV, else PASV), on the address of the
 // control connection: never on an address the server names, which could be any host.
+// Encrypted (FTPS, explicit TLS), the control connection turns to TLS after AUTH TLS and the data
+// connection starts in TLS, resuming the control connection's session; certificates are
+// verified against the TLS configuration's CA certificates (the system's by default).
 //
 // Everything is driven by socket events and one timer; nothing waits on the user-interface
 // thread. Every step (the connection, each reply, the server's data connection, each chunk) must
@@ -15,7 +18,9 @@
 
 #include <QFile>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <chrono>
@@ -33,6 +38,8 @@ struct FtpTarget {
     QString password; // sent as it is
     QString fileName; // the remote name without ".jpg"; a blank one gives kDefaultFileName
     bool passive = false; // the program opens the data connection (through a router)
+    bool encrypt = false; // FTPS: AUTH TLS, and both connections in TLS
+    QStringList trustedFingerprints{}; // certificates taken for the host without verifying
 };
 
 class FtpPush : public QObject {
@@ -54,6 +61,8 @@ public:
     void FTPSendNextData();
     // Closes both sockets and the file (at program exit).
     void Shutdown();
+    // The TLS settings the connections start from (the CA certificates among them).
+    void SetTlsConfiguration(const QSslConfiguration& configuration);
 
     bool Busy() const;
     std::chrono::milliseconds StepLimit() const { return stepLimit_; }
@@ -67,10 +76,17 @@ signals:
     void StatusText(const QString& text);
     // A blank remote name was replaced by the default name, which the field should show.
     void DefaultFileNameUsed(const QString& fileName);
+    // The upload failed on the host's certificate, which has this SHA-256 fingerprint; the user
+    // may choose to trust it.
+    void CertificateRefused(const QString& host, const QString& fingerprint);
 
 private:
     void OnControlData();
     void OnReply(const QByteArray& reply);
+    void SendCommand(const FtpAction& action);
+    void StartTls(AsyncSocket& socket, const QSslConfiguration& configuration);
+    void OnSocketError(const AsyncSocket& socket, int number, const QString& description);
+    bool DataReady() const;
     void OnDataRequest(qintptr requestID);
     void ConnectData(int port);
     void OnDataConnected();
@@ -92,6 +108,8 @@ private:
     QTimer stepTimer_;
     QFile uploadFile_;
     FtpScript script_;
+    FtpTarget pressTarget_;
+    QSslConfiguration tlsConfiguration_;
     qint64 fileLength_ = 0;
     int step_ = ftpAwaitGreeting;
     FtpReplyReader replies_;

@@ -77,7 +77,7 @@ bool ReadNumber(const QString& text, double& value) {
 }
 
 // Every stored setting, in the order of its line.
-const std::array<Key, 24> kKeys{{
+const std::array<Key, 26> kKeys{{
     Index<&Settings::broadcastTo>("Form1.cmboBroadcastTo"),
     Text<&Settings::caption>("Form1.txtVidCaption"),
     Index<&Settings::source>("Form1.cmboSource"),
@@ -155,6 +155,8 @@ const std::array<Key, 24> kKeys{{
     Text<&Settings::ftpPassword>("Form1.txtFTPPassword"),
     Text<&Settings::ftpFileName>("Form1.txtFTPFileName"),
     Check<&Settings::ftpPassive>("Form1.chkFTPPassive"),
+    Check<&Settings::ftpEncrypt>("Form1.chkFTPEncrypt"),
+    Text<&Settings::ftpTrustedCertificates>("Form1.txtFTPTrustedCertificates"),
 }};
 
 void AppendLine(QByteArray& out, QString line) {

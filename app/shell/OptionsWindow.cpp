@@ -118,7 +118,12 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     c_.chkFTPPassive = new QCheckBox(QStringLiteral("Passive mode (through a router)"), c_.frmFTP);
     c_.chkFTPPassive->setObjectName(QStringLiteral("chkFTPPassive"));
     c_.chkFTPPassive->setChecked(true);
-    form->addRow(c_.chkFTPPassive);
+    c_.chkFTPEncrypt = new QCheckBox(QStringLiteral("Encrypt (FTPS)"), c_.frmFTP);
+    c_.chkFTPEncrypt->setObjectName(QStringLiteral("chkFTPEncrypt"));
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(c_.chkFTPPassive);
+    modeRow->addWidget(c_.chkFTPEncrypt);
+    form->addRow(modeRow);
     c_.btnFTPConnect = new QPushButton(QStringLiteral("Connect"), c_.frmFTP);
     c_.btnFTPConnect->setObjectName(QStringLiteral("btnFTPConnect"));
     c_.lblFTPUpload = label(QStringLiteral("lblFTPUpload"), QString(), c_.frmFTP);
@@ -126,6 +131,10 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     connectRow->addWidget(c_.btnFTPConnect);
     connectRow->addWidget(c_.lblFTPUpload, 1);
     form->addRow(connectRow);
+    c_.btnFTPTrust = new QPushButton(QStringLiteral("Trust this certificate"), c_.frmFTP);
+    c_.btnFTPTrust->setObjectName(QStringLiteral("btnFTPTrust"));
+    c_.btnFTPTrust->hide();
+    form->addRow(c_.btnFTPTrust);
     c_.frmFTP->move(kMargin, kFTPGroupTop);
     c_.frmFTP->hide();
 

@@ -27,6 +27,8 @@ struct OptionsControls {
     QLineEdit* txtFTPPassword = nullptr;
     QLineEdit* txtFTPFileName = nullptr;
     QCheckBox* chkFTPPassive = nullptr;
+    QCheckBox* chkFTPEncrypt = nullptr;
+    QPushButton* btnFTPTrust = nullptr; // shown after a refused certificate
     QPushButton* btnFTPConnect = nullptr;
     QLabel* lblFTPUpload = nullptr;
 };

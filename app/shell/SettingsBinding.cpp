@@ -62,6 +62,7 @@ SettingsBinding::SettingsBinding(ov::Settings& settings, const Form1Ui& ui, QObj
     Bind(o.txtFTPPassword, &ov::Settings::ftpPassword);
     Bind(o.txtFTPFileName, &ov::Settings::ftpFileName);
     Bind(o.chkFTPPassive, &ov::Settings::ftpPassive);
+    Bind(o.chkFTPEncrypt, &ov::Settings::ftpEncrypt);
 }
 
 void SettingsBinding::Show() {

@@ -112,7 +112,8 @@ public:
         config += "secure_chroot_dir=" + work_.path().toLocal8Bit() + "\n";
         if (tls) {
             config += "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\n"
-                      "force_anon_data_ssl=YES\nssl_tlsv1=YES\nssl_sslv2=NO\nssl_sslv3=NO\n";
+                      "force_anon_data_ssl=YES\nssl_tlsv1=YES\nssl_sslv2=NO\nssl_sslv3=NO\n"
+                      "ssl_ciphers=HIGH\n";
             config += "rsa_cert_file=" + tls->certificateFile.toLocal8Bit() + "\n";
             config += "rsa_private_key_file=" + tls->keyFile.toLocal8Bit() + "\n";
         }
@@ -144,6 +145,42 @@ public:
 private:
     QString folder_;
     QTemporaryDir work_;
+};
+
+// A test CA and a certificate it signed for 127.0.0.1, made with openssl in a folder of their
+// own.
+class TestCertificates {
+public:
+    bool Make() {
+        if (!dir_.isValid())
+            return false;
+        QFile ext(dir_.filePath("ext.cnf"));
+        if (!ext.open(QIODevice::WriteOnly))
+            return false;
+        ext.write("subjectAltName=IP:127.0.0.1\n");
+        ext.close();
+        return Run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+                    "ca.pem", "-days", "2", "-subj", "/CN=Test CA"}) &&
+               Run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
+                    "server.csr", "-subj", "/CN=127.0.0.1"}) &&
+               Run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                    "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile",
+                    "ext.cnf"});
+    }
+    QString CaFile() const { return dir_.filePath("ca.pem"); }
+    QString CertificateFile() const { return dir_.filePath("server.pem"); }
+    QString KeyFile() const { return dir_.filePath("server.key"); }
+
+private:
+    bool Run(const QStringList& arguments) {
+        QProcess openssl;
+        openssl.setWorkingDirectory(dir_.path());
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"), arguments);
+        return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit &&
+               openssl.exitCode() == 0;
+    }
+    QTemporaryDir dir_;
 };
 
 } // namespace ovtest

@@ -14,6 +14,9 @@ const ov::FtpScript kScript{"cam user", " secret ", "PORT 127,0,0,1,9,201", "Web
 
 const ov::FtpScript kPassive{"cam user", " secret ", "", "WebCamImage-01.jpg", true};
 
+const ov::FtpScript kEncrypted{"cam user", " secret ", "PORT 127,0,0,1,9,201",
+                               "WebCamImage-01.jpg", false, true};
+
 struct Case {
     int step;
     const char* reply;
@@ -82,6 +85,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{6, "229 Entering Extended Passive Mode (|||99999|)\r\n", Same(FtpAction::Fail, 5), kPassive},
         Case{7, "227 Entering Passive Mode (1,2,3,4,256,1)\r\n", Same(FtpAction::Fail, 5), kPassive},
         Case{7, "530 not logged in\r\n", Same(FtpAction::Fail, 7), kPassive},
+        // FTPS: AUTH TLS after the greeting; once the connection is in TLS the login follows
+        // (FtpLoginAction), then PBSZ 0 and PROT P before TYPE I.
+        Case{0, "220 ready\r\n", Send("AUTH TLS", 8), kEncrypted},
+        Case{8, "234 AUTH TLS ok\r\n", Same(FtpAction::StartTls, 8), kEncrypted},
+        Case{8, "530 Please login with USER and PASS\r\n", Same(FtpAction::Fail, 8), kEncrypted},
+        Case{2, "230 logged in\r\n", Send("PBSZ 0", 9), kEncrypted},
+        Case{1, "230 no password needed\r\n", Send("PBSZ 0", 9), kEncrypted},
+        Case{9, "200 PBSZ=0\r\n", Send("PROT P", 10), kEncrypted},
+        Case{10, "200 PROT now Private\r\n", Send("TYPE I", 3), kEncrypted},
+        Case{10, "536 protection level not supported\r\n", Same(FtpAction::Fail, 10), kEncrypted},
         // Neither a reply code nor a refusal.
         Case{0, "", Same(FtpAction::Ignore, 0)}, Case{0, "hello\r\n", Same(FtpAction::Ignore, 0)}));
 
@@ -92,6 +105,10 @@ TEST(FtpDialogue, FieldWithALineBreakSendsNothing) {
     script = kScript;
     script.remoteName = "a\nb.jpg";
     EXPECT_EQ(NextFtpAction("200 port ok\r\n", 4, script).kind, FtpAction::Fail);
+}
+
+TEST(FtpDialogue, LoginAfterTlsIsUser) {
+    EXPECT_EQ(ov::FtpLoginAction(kEncrypted), Send("USER cam user", 1));
 }
 
 TEST(FtpPortLine, DottedAddressAndPortAsSixNumbers) {

@@ -9,7 +9,10 @@
 #include "FtpServers.h"
 #include "ScriptedFtpServer.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -161,5 +164,71 @@ TEST(FtpPassive, ServerThatNeverTakesTheDataEndsAtTheStepLimit) {
     pusher.ExpectIdle();
     EXPECT_TRUE(server.stored.isEmpty());
 }
+
+
+// FTPS against vsftpd with a certificate signed by a test CA.
+class Ftps : public testing::TestWithParam<bool> {};
+
+TEST_P(Ftps, VerifiedWithTheCaRefusedWithoutItThenTrustedByFingerprint) {
+    ovtest::TestCertificates certificates;
+    ASSERT_TRUE(certificates.Make());
+    QTemporaryDir served;
+    QFile::setPermissions(served.path(), QFile::Permissions(0x7777));
+    ovtest::Vsftpd vsftpd(served.path());
+    Pusher pusher;
+    pusher.target.port =
+        vsftpd.Start(ovtest::Vsftpd::Tls{certificates.CertificateFile(), certificates.KeyFile()});
+    ASSERT_NE(pusher.target.port, 0u);
+    pusher.target.login = ovtest::Vsftpd::kUser;
+    pusher.target.password = QStringLiteral("cam@example.invalid");
+    pusher.target.passive = GetParam();
+    pusher.target.encrypt = true;
+    QStringList refusals; // host and fingerprint
+    QObject::connect(&pusher.Push(), &ov::FtpPush::CertificateRefused,
+                     [&](const QString& host, const QString& fingerprint) {
+                         refusals << host << fingerprint;
+                     });
+    QFile caFile(certificates.CaFile());
+    ASSERT_TRUE(caFile.open(QIODevice::ReadOnly));
+    const QList<QSslCertificate> ca = QSslCertificate::fromData(caFile.readAll());
+    QFile serverFile(certificates.CertificateFile());
+    ASSERT_TRUE(serverFile.open(QIODevice::ReadOnly));
+    const QString fingerprint = QString::fromLatin1(
+        QSslCertificate(serverFile.readAll()).digest(QCryptographicHash::Sha256).toHex());
+
+    // Verified through the test CA.
+    QSslConfiguration withCa = QSslConfiguration::defaultConfiguration();
+    withCa.addCaCertificates(ca);
+    pusher.Push().SetTlsConfiguration(withCa);
+    QByteArray picture = pusher.WritePicture(9000);
+    pusher.target.fileName = QStringLiteral("verified");
+    ASSERT_EQ(pusher.Upload(), std::optional<bool>(true)) << pusher.label.toStdString();
+    EXPECT_EQ(Stored(served.filePath("verified.jpg")), picture);
+    pusher.ExpectIdle();
+
+    // Refused with the system's CAs only, naming the host and the reason.
+    pusher.Push().SetTlsConfiguration(QSslConfiguration::defaultConfiguration());
+    pusher.target.fileName = QStringLiteral("refused");
+    ASSERT_EQ(pusher.Upload(), std::optional<bool>(false));
+    EXPECT_TRUE(pusher.label.startsWith(
+        "FTP upload failed: the certificate of 127.0.0.1 cannot be trusted: "))
+        << pusher.label.toStdString();
+    EXPECT_TRUE(pusher.label.contains("issuer")) << pusher.label.toStdString();
+    EXPECT_EQ(refusals, QStringList({"127.0.0.1", fingerprint}));
+    EXPECT_EQ(Stored(served.filePath("refused.jpg")), "<missing>");
+    pusher.ExpectIdle();
+
+    // Trusted by its fingerprint.
+    pusher.target.trustedFingerprints = {fingerprint};
+    picture = pusher.WritePicture(3000);
+    pusher.target.fileName = QStringLiteral("trusted");
+    ASSERT_EQ(pusher.Upload(), std::optional<bool>(true)) << pusher.label.toStdString();
+    EXPECT_EQ(Stored(served.filePath("trusted.jpg")), picture);
+    pusher.ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(Vsftpd, Ftps, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "passive" : "active");
+});
 
 } // namespace
