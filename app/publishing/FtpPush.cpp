@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QTime>
 
 #include <utility>
 
@@ -279,8 +280,6 @@ void FtpPush::FTPSendNextData() {
     if (n < kChunkSize) {
         uploadFile_.close();
         fileEnded_ = true;
-    } else {
-        ShowProgress();
     }
     if (chunk.isEmpty()) {
         // An empty send raises no send complete.
@@ -288,10 +287,13 @@ void FtpPush::FTPSendNextData() {
         return;
     }
     ftp2_->SendData(chunk);
+    sending_ = chunk.size();
     NextStep();
 }
 
 void FtpPush::OnDataSent() {
+    sent_ += std::exchange(sending_, 0);
+    ShowProgress();
     if (!fileEnded_)
         FTPSendNextData();
     else
@@ -307,8 +309,11 @@ void FtpPush::CloseDataConnection() {
 }
 
 void FtpPush::Complete() {
+    const QString outcome = tr("%1/%1 bytes sent as %2 at %3")
+                                .arg(fileLength_)
+                                .arg(script_.remoteName, QTime::currentTime().toString(u"HH:mm:ss"));
     CloseAll();
-    emit StatusText(QStringLiteral("%1/%1").arg(fileLength_));
+    emit StatusText(outcome);
     emit Finished(true);
 }
 
@@ -333,6 +338,8 @@ void FtpPush::CloseAll() {
     dataReady_ = false;
     fileEnded_ = false;
     dataFinished_ = false;
+    sending_ = 0;
+    sent_ = 0;
 }
 
 void FtpPush::NextStep() {
@@ -340,7 +347,7 @@ void FtpPush::NextStep() {
 }
 
 void FtpPush::ShowProgress() {
-    emit StatusText(QStringLiteral("%1/%2").arg(uploadFile_.pos() + 1).arg(fileLength_));
+    emit StatusText(tr("%1/%2 bytes").arg(sent_).arg(fileLength_));
 }
 
 } // namespace ov

@@ -72,7 +72,9 @@ public:
 signals:
     // The upload has ended: complete, or failed with the reason given in the status text.
     void Finished(bool complete);
-    // The progress ("sent/length") or the outcome, for the upload's label; empty at a start.
+    // For the upload's label: empty at a press, then the progress ("sent/length bytes"), then
+    // the outcome, which stays until the next press: the length, the remote name and the time
+    // ("5000/5000 bytes sent as porch.jpg at 14:02:31"), or "FTP upload failed: " and the reason.
     void StatusText(const QString& text);
     // A blank remote name was replaced by the default name, which the field should show.
     void DefaultFileNameUsed(const QString& fileName);
@@ -116,6 +118,8 @@ private:
     bool connected_ = false;    // the control connection has answered
     bool dataReady_ = false;    // the server has said 150
     bool fileEnded_ = false;    // the last chunk has been read and handed over
+    qint64 sending_ = 0;        // the chunk on its way
+    qint64 sent_ = 0;           // the chunks the network has taken
     bool dataFinished_ = false; // the data connection has been closed after the last chunk
 };
 

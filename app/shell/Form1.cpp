@@ -274,7 +274,14 @@ void Form1::WireSharing() {
         ui_.pnlOptions->setFTPConfigShown(true);
     });
     connect(o.btnFTPConnect, &QPushButton::clicked, trust, &QWidget::hide);
-    connect(ftpPush_, &ov::FtpPush::StatusText, o.lblFTPUpload, &QLabel::setText);
+    QLabel* outcome = o.lblFTPUpload;
+    connect(ftpPush_, &ov::FtpPush::StatusText, this, [this, outcome](const QString& text) {
+        outcome->setText(text);
+        outcome->setToolTip(text);
+        // A reason longer than the room kept for it makes the group grow.
+        if (outcome->isVisible() && outcome->heightForWidth(outcome->width()) > outcome->height())
+            ui_.pnlOptions->setFTPConfigShown(true);
+    });
     connect(ftpPush_, &ov::FtpPush::DefaultFileNameUsed, o.txtFTPFileName, &QLineEdit::setText);
 }
 

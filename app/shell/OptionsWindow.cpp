@@ -120,17 +120,20 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     c_.chkFTPPassive->setChecked(true);
     c_.chkFTPEncrypt = new QCheckBox(QStringLiteral("Encrypt (FTPS)"), c_.frmFTP);
     c_.chkFTPEncrypt->setObjectName(QStringLiteral("chkFTPEncrypt"));
-    auto* modeRow = new QHBoxLayout;
-    modeRow->addWidget(c_.chkFTPPassive);
-    modeRow->addWidget(c_.chkFTPEncrypt);
-    form->addRow(modeRow);
+    form->addRow(c_.chkFTPPassive);
+    form->addRow(c_.chkFTPEncrypt);
     c_.btnFTPConnect = new QPushButton(QStringLiteral("Connect"), c_.frmFTP);
     c_.btnFTPConnect->setObjectName(QStringLiteral("btnFTPConnect"));
+    c_.btnFTPConnect->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The outcome under the button, wrapped over the group's width with room for three lines,
+    // so that a failure's whole reason can be read; the full text is also its tooltip.
     c_.lblFTPUpload = label(QStringLiteral("lblFTPUpload"), QString(), c_.frmFTP);
-    auto* connectRow = new QHBoxLayout;
-    connectRow->addWidget(c_.btnFTPConnect);
-    connectRow->addWidget(c_.lblFTPUpload, 1);
-    form->addRow(connectRow);
+    c_.lblFTPUpload->setWordWrap(true);
+    c_.lblFTPUpload->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    c_.lblFTPUpload->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    c_.lblFTPUpload->setMinimumHeight(3 * c_.lblFTPUpload->fontMetrics().lineSpacing());
+    form->addRow(c_.btnFTPConnect);
+    form->addRow(c_.lblFTPUpload);
     c_.btnFTPTrust = new QPushButton(QStringLiteral("Trust this certificate"), c_.frmFTP);
     c_.btnFTPTrust->setObjectName(QStringLiteral("btnFTPTrust"));
     c_.btnFTPTrust->hide();

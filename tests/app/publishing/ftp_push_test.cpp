@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -151,15 +152,23 @@ TEST_F(FtpPushTest, PicturesAroundTheChunkSizeArriveByteIdentical) {
         target_.fileName = (name);
         ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.toStdString();
         EXPECT_EQ(Stored(name + ".jpg"), picture);
-        EXPECT_EQ(label_, QStringLiteral("%1/%1").arg(size));
+        // The outcome stays: the length, the remote name and the time.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1/%1 bytes sent as %2\\.jpg at "
+                                                      "\\d\\d:\\d\\d:\\d\\d$")
+                                           .arg(size)
+                                           .arg(name))
+                        .match(label_)
+                        .hasMatch())
+            << label_.toStdString();
         ExpectIdle();
     }
 }
 
-TEST_F(FtpPushTest, ProgressShowsTheNextReadPositionAndTheLength) {
+TEST_F(FtpPushTest, ProgressShowsTheBytesSentAndTheLength) {
     FtpServer server(serverDir_.path());
     ASSERT_NE(server.Start(), 0);
     SetPort(server.Port());
+    target_.fileName = "progress";
     WritePicture(50000);
     // The label as each reply and each sent chunk has been handled.
     QStringList afterReply, afterChunk;
@@ -169,20 +178,15 @@ TEST_F(FtpPushTest, ProgressShowsTheNextReadPositionAndTheLength) {
                      [&] { afterChunk << label_; });
     ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.toStdString();
 
-    // The 150 sends the first chunk; the 226 shows the whole length.
-    EXPECT_TRUE(afterReply.contains("2921/50000")) << afterReply.join(' ').toStdString();
-    EXPECT_EQ(afterReply.last(), "50000/50000");
-    // Each later chunk moves the position on by one chunk, up to the last whole one.
-    ASSERT_FALSE(afterChunk.isEmpty());
-    int previous = 2921;
-    for (const QString& text : afterChunk) {
-        const int position = text.section('/', 0, 0).toInt();
-        EXPECT_TRUE(position == previous || position == previous + FtpPush::kChunkSize)
-            << text.toStdString();
-        EXPECT_EQ(text.section('/', 1), "50000");
-        previous = position;
-    }
-    EXPECT_EQ(previous, 17 * FtpPush::kChunkSize + 1);
+    // Each chunk the network has taken moves the count on by its length.
+    QStringList expected;
+    for (int chunk = 1; chunk * FtpPush::kChunkSize < 50000; ++chunk)
+        expected << QStringLiteral("%1/50000 bytes").arg(chunk * FtpPush::kChunkSize);
+    expected << "50000/50000 bytes";
+    EXPECT_EQ(afterChunk, expected);
+    // The 226 shows the outcome.
+    EXPECT_TRUE(afterReply.last().startsWith("50000/50000 bytes sent as progress.jpg at "))
+        << afterReply.last().toStdString();
 }
 
 TEST_F(FtpPushTest, BlankFileNameBecomesTheDefaultName) {
