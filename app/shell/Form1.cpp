@@ -265,23 +265,14 @@ void Form1::WireSharing() {
             [this, trust, refused](const QString& host, const QString& fingerprint) {
                 *refused = {host, fingerprint};
                 trust->show();
-                ui_.pnlOptions->setFTPConfigShown(true); // the group grows to hold it
             });
     connect(trust, &QPushButton::clicked, this, [this, trust, refused] {
         settings_.ftpTrustedCertificates = ov::WithTrustedFingerprint(
             settings_.ftpTrustedCertificates, refused->first, refused->second);
         trust->hide();
-        ui_.pnlOptions->setFTPConfigShown(true);
     });
     connect(o.btnFTPConnect, &QPushButton::clicked, trust, &QWidget::hide);
-    QLabel* outcome = o.lblFTPUpload;
-    connect(ftpPush_, &ov::FtpPush::StatusText, this, [this, outcome](const QString& text) {
-        outcome->setText(text);
-        outcome->setToolTip(text);
-        // A reason longer than the room kept for it makes the group grow.
-        if (outcome->isVisible() && outcome->heightForWidth(outcome->width()) > outcome->height())
-            ui_.pnlOptions->setFTPConfigShown(true);
-    });
+    connect(ftpPush_, &ov::FtpPush::StatusText, ui_.pnlOptions, &OptionsWindow::ShowFTPOutcome);
     connect(ftpPush_, &ov::FtpPush::DefaultFileNameUsed, o.txtFTPFileName, &QLineEdit::setText);
 }
 

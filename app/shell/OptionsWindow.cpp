@@ -20,6 +20,7 @@ constexpr int kPortRowTop = 114;
 constexpr int kHostRowTop = 140;
 constexpr int kFTPGroupTop = 168;
 constexpr int kBottomGap = 10;
+constexpr int kOutcomeLines = 4;
 
 QCheckBox* checkBox(const QString& name, const QString& caption, int row, QWidget* parent) {
     auto* box = new QCheckBox(caption, parent);
@@ -89,7 +90,7 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     c_.frmFTP->setObjectName(QStringLiteral("frmFTP"));
     auto* form = new QFormLayout(c_.frmFTP);
     form->setContentsMargins(10, 8, 10, 8);
-    form->setVerticalSpacing(4);
+    form->setVerticalSpacing(2);
     c_.txtRemoteFTPHost = lineEdit(QStringLiteral("txtRemoteFTPHost"), c_.frmFTP);
     c_.txtRemoteFTPPort = lineEdit(QStringLiteral("txtRemoteFTPPort"), c_.frmFTP);
     c_.txtRemoteFTPPort->setMaximumWidth(64);
@@ -120,24 +121,28 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     c_.chkFTPPassive->setChecked(true);
     c_.chkFTPEncrypt = new QCheckBox(QStringLiteral("Encrypt (FTPS)"), c_.frmFTP);
     c_.chkFTPEncrypt->setObjectName(QStringLiteral("chkFTPEncrypt"));
-    form->addRow(c_.chkFTPPassive);
-    form->addRow(c_.chkFTPEncrypt);
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(c_.chkFTPPassive);
+    modeRow->addStretch(1);
+    modeRow->addWidget(c_.chkFTPEncrypt);
+    form->addRow(modeRow);
     c_.btnFTPConnect = new QPushButton(QStringLiteral("Connect"), c_.frmFTP);
     c_.btnFTPConnect->setObjectName(QStringLiteral("btnFTPConnect"));
-    c_.btnFTPConnect->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The outcome under the button, wrapped over the group's width with room for three lines,
-    // so that a failure's whole reason can be read; the full text is also its tooltip.
-    c_.lblFTPUpload = label(QStringLiteral("lblFTPUpload"), QString(), c_.frmFTP);
-    c_.lblFTPUpload->setWordWrap(true);
-    c_.lblFTPUpload->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    c_.lblFTPUpload->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    c_.lblFTPUpload->setMinimumHeight(3 * c_.lblFTPUpload->fontMetrics().lineSpacing());
-    form->addRow(c_.btnFTPConnect);
-    form->addRow(c_.lblFTPUpload);
     c_.btnFTPTrust = new QPushButton(QStringLiteral("Trust this certificate"), c_.frmFTP);
     c_.btnFTPTrust->setObjectName(QStringLiteral("btnFTPTrust"));
     c_.btnFTPTrust->hide();
-    form->addRow(c_.btnFTPTrust);
+    auto* connectRow = new QHBoxLayout;
+    connectRow->addWidget(c_.btnFTPConnect);
+    connectRow->addStretch(1);
+    connectRow->addWidget(c_.btnFTPTrust);
+    form->addRow(connectRow);
+    // The outcome under the button, wrapped over the group's width in a room of kOutcomeLines
+    // lines; a longer text is cut with an ellipsis, and the full text is always the tooltip.
+    c_.lblFTPUpload = label(QStringLiteral("lblFTPUpload"), QString(), c_.frmFTP);
+    c_.lblFTPUpload->setWordWrap(true);
+    c_.lblFTPUpload->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    c_.lblFTPUpload->setFixedHeight(kOutcomeLines * c_.lblFTPUpload->fontMetrics().lineSpacing());
+    form->addRow(c_.lblFTPUpload);
     c_.frmFTP->move(kMargin, kFTPGroupTop);
     c_.frmFTP->hide();
 
@@ -153,6 +158,21 @@ void OptionsWindow::ShowOptionsWindow() {
     raise();
     centreInParent();
     show();
+}
+
+void OptionsWindow::ShowFTPOutcome(const QString& text) {
+    QLabel* outcome = c_.lblFTPUpload;
+    outcome->setToolTip(text);
+    // Words are taken off the end until the rest fits the label's room as laid out.
+    c_.frmFTP->layout()->activate();
+    QString shown = text;
+    outcome->setText(shown);
+    const int room = outcome->height();
+    const int width = outcome->width();
+    while (outcome->heightForWidth(width) > room && shown.contains(u' ')) {
+        shown.truncate(shown.lastIndexOf(u' '));
+        outcome->setText(shown + QStringLiteral(" \u2026"));
+    }
 }
 
 void OptionsWindow::setFTPConfigShown(bool shown) {

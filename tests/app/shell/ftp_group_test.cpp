@@ -70,10 +70,12 @@ TEST(FtpGroup, RefusedCertificateIsReadableAndCanBeTrusted) {
                                    "trusted: "))
         << refusal.toStdString();
     EXPECT_EQ(o.lblFTPUpload->toolTip(), refusal);
+    // The whole reason fits in the label as laid out, and the panel in the window.
+    EXPECT_EQ(o.lblFTPUpload->text(), refusal);
     EXPECT_TRUE(o.lblFTPUpload->wordWrap());
-    // The whole reason fits in the label as laid out.
     EXPECT_GE(o.lblFTPUpload->height(), o.lblFTPUpload->heightForWidth(o.lblFTPUpload->width()))
         << o.lblFTPUpload->width();
+    EXPECT_LE(form.ui().pnlOptions->geometry().bottom(), form.height() - 1);
     ASSERT_TRUE(o.btnFTPTrust->isVisible());
     EXPECT_TRUE(form.settings().ftpTrustedCertificates.isEmpty());
 
@@ -92,6 +94,26 @@ TEST(FtpGroup, RefusedCertificateIsReadableAndCanBeTrusted) {
     QFile stored(served.filePath("porch.jpg"));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), QByteArray(4000, 'j'));
+}
+
+TEST(FtpGroup, LongOutcomeIsCutToItsRoomAndWholeInTheTooltip) {
+    QWidget window;
+    window.resize(600, 430);
+    ovshell::OptionsWindow options(&window);
+    window.show();
+    options.ShowOptionsWindow();
+    options.setFTPConfigShown(true);
+    const QLabel* label = options.controls().lblFTPUpload;
+    const QString text = "FTP upload failed: " + QString("reason ").repeated(60).trimmed();
+    options.ShowFTPOutcome(text);
+    EXPECT_EQ(label->toolTip(), text);
+    EXPECT_TRUE(label->text().startsWith("FTP upload failed: reason reason")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith(" \u2026")) << label->text().toStdString();
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+    EXPECT_LE(options.geometry().bottom(), 429);
+    // A short one is shown whole.
+    options.ShowFTPOutcome("5000/5000 bytes sent as porch.jpg at 14:02:31");
+    EXPECT_EQ(label->text(), "5000/5000 bytes sent as porch.jpg at 14:02:31");
 }
 
 } // namespace
