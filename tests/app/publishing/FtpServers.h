@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,6 +20,17 @@
 #include <optional>
 
 namespace ovtest {
+
+// A file of `size` random bytes at `path`; the bytes written.
+inline QByteArray WriteRandomFile(const QString& path, int size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& b : bytes)
+        b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != size)
+        return "<not written>";
+    return bytes;
+}
 
 // Lets the event loop run until the condition holds or a generous bound has passed.
 template <class Condition> bool PumpUntil(Condition condition) {
@@ -72,6 +84,42 @@ private:
     QString folder_;
 };
 
+// A test CA and a certificate it signed for 127.0.0.1, made with openssl in a folder of their
+// own.
+class TestCertificates {
+public:
+    bool Make() {
+        if (!dir_.isValid())
+            return false;
+        QFile ext(dir_.filePath("ext.cnf"));
+        if (!ext.open(QIODevice::WriteOnly))
+            return false;
+        ext.write("subjectAltName=IP:127.0.0.1\n");
+        ext.close();
+        return Run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+                    "ca.pem", "-days", "2", "-subj", "/CN=Test CA"}) &&
+               Run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
+                    "server.csr", "-subj", "/CN=127.0.0.1"}) &&
+               Run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                    "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile",
+                    "ext.cnf"});
+    }
+    QString CaFile() const { return dir_.filePath("ca.pem"); }
+    QString CertificateFile() const { return dir_.filePath("server.pem"); }
+    QString KeyFile() const { return dir_.filePath("server.key"); }
+
+private:
+    bool Run(const QStringList& arguments) {
+        QProcess openssl;
+        openssl.setWorkingDirectory(dir_.path());
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"), arguments);
+        return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit &&
+               openssl.exitCode() == 0;
+    }
+    QTemporaryDir dir_;
+};
+
 // vsftpd serving one writable folder to anonymous logins (user "anonymous", any password but
 // kRefusedPassword, which it answers with 530), in active and passive mode; with a certificate
 // and key, FTPS only.
@@ -86,6 +134,11 @@ public:
     };
 
     explicit Vsftpd(const QString& folder) : folder_(folder) {}
+
+    // FTPS only, with the certificate the test CA signed.
+    quint16 StartWithTls(const TestCertificates& certificates) {
+        return Start(Tls{certificates.CertificateFile(), certificates.KeyFile()});
+    }
 
     // The port it listens on, 0 when it did not start.
     quint16 Start(const std::optional<Tls>& tls = std::nullopt) {
@@ -145,42 +198,6 @@ public:
 private:
     QString folder_;
     QTemporaryDir work_;
-};
-
-// A test CA and a certificate it signed for 127.0.0.1, made with openssl in a folder of their
-// own.
-class TestCertificates {
-public:
-    bool Make() {
-        if (!dir_.isValid())
-            return false;
-        QFile ext(dir_.filePath("ext.cnf"));
-        if (!ext.open(QIODevice::WriteOnly))
-            return false;
-        ext.write("subjectAltName=IP:127.0.0.1\n");
-        ext.close();
-        return Run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
-                    "ca.pem", "-days", "2", "-subj", "/CN=Test CA"}) &&
-               Run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out",
-                    "server.csr", "-subj", "/CN=127.0.0.1"}) &&
-               Run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                    "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile",
-                    "ext.cnf"});
-    }
-    QString CaFile() const { return dir_.filePath("ca.pem"); }
-    QString CertificateFile() const { return dir_.filePath("server.pem"); }
-    QString KeyFile() const { return dir_.filePath("server.key"); }
-
-private:
-    bool Run(const QStringList& arguments) {
-        QProcess openssl;
-        openssl.setWorkingDirectory(dir_.path());
-        openssl.setProcessChannelMode(QProcess::MergedChannels);
-        openssl.start(QStringLiteral("openssl"), arguments);
-        return openssl.waitForFinished(60000) && openssl.exitStatus() == QProcess::NormalExit &&
-               openssl.exitCode() == 0;
-    }
-    QTemporaryDir dir_;
 };
 
 } // namespace ovtest

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -93,15 +92,7 @@ protected:
 
     void SetPort(quint16 port) { target_.port = port; }
 
-    QByteArray WritePicture(int size) {
-        QByteArray bytes(size, Qt::Uninitialized);
-        for (char& b : bytes)
-            b = static_cast<char>(QRandomGenerator::global()->bounded(256));
-        QFile file(picturePath_);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return bytes;
-    }
+    QByteArray WritePicture(int size) { return ovtest::WriteRandomFile(picturePath_, size); }
 
     // Presses Connect and lets the upload run to its end; the result is whether it completed.
     std::optional<bool> Upload() {

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,15 +35,7 @@ public:
         target.host = QStringLiteral("127.0.0.1");
     }
 
-    QByteArray WritePicture(int size) {
-        QByteArray bytes(size, Qt::Uninitialized);
-        for (char& b : bytes)
-            b = static_cast<char>(QRandomGenerator::global()->bounded(256));
-        QFile file(picturePath_);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return bytes;
-    }
+    QByteArray WritePicture(int size) { return ovtest::WriteRandomFile(picturePath_, size); }
 
     std::optional<bool> Upload() {
         result_.reset();
@@ -99,7 +90,6 @@ TEST_P(FtpServerModes, UploadsAndReportsAWrongPassword) {
         pusher.target.password = ovtest::FtpServer::kPassword;
         refused = QStringLiteral("not the password");
     } else {
-        QFile::setPermissions(served.path(), QFile::Permissions(0x7777));
         pusher.target.port = vsftpd.Start();
         pusher.target.login = ovtest::Vsftpd::kUser;
         pusher.target.password = QStringLiteral("cam@example.invalid");
@@ -173,11 +163,9 @@ TEST_P(Ftps, VerifiedWithTheCaRefusedWithoutItThenTrustedByFingerprint) {
     ovtest::TestCertificates certificates;
     ASSERT_TRUE(certificates.Make());
     QTemporaryDir served;
-    QFile::setPermissions(served.path(), QFile::Permissions(0x7777));
     ovtest::Vsftpd vsftpd(served.path());
     Pusher pusher;
-    pusher.target.port =
-        vsftpd.Start(ovtest::Vsftpd::Tls{certificates.CertificateFile(), certificates.KeyFile()});
+    pusher.target.port = vsftpd.StartWithTls(certificates);
     ASSERT_NE(pusher.target.port, 0u);
     pusher.target.login = ovtest::Vsftpd::kUser;
     pusher.target.password = QStringLiteral("cam@example.invalid");

@@ -26,10 +26,8 @@ TEST(FtpGroup, RefusedCertificateIsReadableAndCanBeTrusted) {
     ovtest::TestCertificates certificates;
     ASSERT_TRUE(certificates.Make());
     QTemporaryDir served;
-    QFile::setPermissions(served.path(), QFile::Permissions(0x7777));
     ovtest::Vsftpd vsftpd(served.path());
-    const quint16 port =
-        vsftpd.Start(ovtest::Vsftpd::Tls{certificates.CertificateFile(), certificates.KeyFile()});
+    const quint16 port = vsftpd.StartWithTls(certificates);
     ASSERT_NE(port, 0);
 
     QTemporaryDir home;
