@@ -18,6 +18,8 @@ packages=(
     curl libjpeg-turbo-progs imagemagick clang libclang-rt-14-dev python3-pyftpdlib
     # tests: a session bus with stand-in idle-time services, input played into Xvfb
     dbus python3-dbus python3-gi xdotool
+    # an FTP server the tests start themselves; Debian's FTP servers exclude one another
+    vsftpd openssl
     chromium
     # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
     ffmpeg wrk nginx-light

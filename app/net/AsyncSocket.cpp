@@ -3,6 +3,7 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QSocketNotifier>
+#include <QSslSocket>
 #include <QTimer>
 
 #include <cerrno>
@@ -187,7 +188,9 @@ AsyncSocket::~AsyncSocket() {
         QHostInfo::abortHostLookup(lookupID_);
     readNotifier_->setEnabled(false);
     writeNotifier_->setEnabled(false);
-    if (fd_ >= 0)
+    if (tls_)
+        CloseTls();
+    else if (fd_ >= 0)
         ::close(fd_);
 }
 
@@ -299,6 +302,7 @@ void AsyncSocket::StartConnection(const QHostAddress& address) {
     if (::connect(fd_, to.get(), to.length) == 0) {
         state_ = sckConnected;
         Watch(readNotifier_, fd_, true);
+        PostEvent([this] { emit Connected(index_); });
         return;
     }
     if (errno != EINPROGRESS && errno != EINTR) {
@@ -357,6 +361,11 @@ bool AsyncSocket::SendDataAtOnce(const QByteArray& data) {
 AsyncSocket::Sent AsyncSocket::Write(const QByteArray& data) {
     if (data.isEmpty() || fd_ < 0 || (state_ != sckConnected && state_ != sckClosing))
         return Sent::Failed;
+    if (tls_) {
+        tls_->write(data);
+        reportSent_ = true;
+        return Sent::Some;
+    }
     if (unsentFrom_ < unsent_.size()) {
         unsent_.append(data); // goes after what is still waiting
         return Sent::Some;
@@ -403,7 +412,9 @@ void AsyncSocket::WriteFailed(int osError, bool posted) {
 }
 
 QByteArray AsyncSocket::GetData() {
-    if (received_.isEmpty() && fd_ >= 0 && state_ == sckConnected)
+    if (tls_)
+        received_ += tls_->readAll();
+    else if (received_.isEmpty() && fd_ >= 0 && state_ == sckConnected)
         Receive(true);
     return std::exchange(received_, QByteArray());
 }
@@ -441,10 +452,11 @@ void AsyncSocket::Close() {
     // Not watched any more before the descriptor goes, so that nobody polls a closed one.
     readNotifier_->setEnabled(false);
     writeNotifier_->setEnabled(false);
-    if (fd_ >= 0) {
+    if (tls_)
+        CloseTls();
+    else if (fd_ >= 0)
         ::close(fd_);
-        fd_ = -1;
-    }
+    fd_ = -1;
     received_.clear();
     unsent_.clear();
     unsentFrom_ = 0;
@@ -491,6 +503,7 @@ void AsyncSocket::OnWritable() {
         state_ = sckConnected;
         Watch(writeNotifier_, fd_, false);
         Watch(readNotifier_, fd_, true);
+        emit Connected(index_);
         return;
     }
     const int result = Flush();

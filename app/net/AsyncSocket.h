@@ -18,17 +18,23 @@
 // The socket works on the system's descriptors directly, watched by two notifiers that serve
 // connection after connection: a web server answers one request per connection, and a socket
 // object, an event or a system call spent per connection costs about as much as the answer.
+//
+// A connection may go on in TLS, as a client (StartTls): from then on a QSslSocket holds the
+// descriptor, and sending, receiving, closing and the events work as before on the plain data.
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 #include <utility>
 
 class QSocketNotifier;
+class QSslSocket;
 
 namespace ov {
 
@@ -48,6 +54,16 @@ public:
         sckError = 9,
     };
     static constexpr int kAddressInUse = 10048;
+    // The peer's certificate did not verify, and its fingerprint is not trusted.
+    static constexpr int kCertificateRefused = 10300;
+    // The TLS handshake or the TLS connection failed for another reason.
+    static constexpr int kTlsFailed = 10301;
+
+    struct TlsOptions {
+        QString peerName; // the name the certificate must be for
+        QSslConfiguration configuration; // the CA certificates among it; a session to resume
+        QStringList trustedFingerprints; // SHA-256 of certificates taken without verifying
+    };
 
     struct SocketError {
         int number;
@@ -94,11 +110,24 @@ public:
     QByteArray GetData();
     void Close();
 
+    // Goes on in TLS on a connected socket. Encrypted follows the handshake; a certificate that
+    // neither verifies nor is trusted raises Error with kCertificateRefused and a text that names
+    // the peer and the reason.
+    void StartTls(const TlsOptions& options);
+    bool IsEncrypted() const;
+    // The connection's TLS configuration with its session, for a second connection to resume.
+    QSslConfiguration TlsSession() const;
+    // SHA-256 of the peer's certificate in lower-case hex; empty before a TLS handshake.
+    QString PeerFingerprint() const;
+
 signals:
     void ConnectionRequest(int index, qintptr requestID);
+    // A connection that Connect() started is up.
+    void Connected(int index);
     void DataArrival(int index, qint64 bytesTotal);
     void SendComplete(int index);
     void PeerClosed(int index);
+    void Encrypted(int index);
     void Error(int index, int number, const QString& description);
 
 private:
@@ -122,6 +151,10 @@ private:
     void PeerHasClosed(bool posted);
     void Fail(int osError, bool posted);
     void PostEvent(std::function<void()> event);
+    void OnTlsData();
+    void OnTlsWritten();
+    void OnTlsError();
+    void CloseTls();
 
     int index_;
     int state_ = sckClosed;
@@ -140,6 +173,9 @@ private:
     // once per connection.
     mutable std::optional<std::pair<QString, quint16>> localEnd_;
     mutable std::optional<QString> peerAddress_;
+    QSslSocket* tls_ = nullptr; // child; holds fd_ once a connection goes on in TLS
+    QStringList trustedFingerprints_;
+    QString tlsRefusal_; // why the peer's certificate was refused
     QSocketNotifier* readNotifier_;  // child
     QSocketNotifier* writeNotifier_; // child
 };

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QTime>
 
 #include <utility>
 
@@ -34,7 +35,8 @@ qint64 PictureLength(const QString& path) {
 FtpPush::FtpPush(std::function<FtpTarget()> target, std::function<QString()> picturePath,
                  std::chrono::milliseconds stepLimit, QObject* parent)
     : QObject(parent), target_(std::move(target)), picturePath_(std::move(picturePath)),
-      stepLimit_(stepLimit), ftp1_(new AsyncSocket(1, this)), ftp2_(new AsyncSocket(2, this)) {
+      stepLimit_(stepLimit), ftp1_(new AsyncSocket(1, this)), ftp2_(new AsyncSocket(2, this)),
+      tlsConfiguration_(QSslConfiguration::defaultConfiguration()) {
     stepTimer_.setSingleShot(true);
     connect(&stepTimer_, &QTimer::timeout, this,
             [this] { Fail(tr("the server did not answer in time")); });
@@ -49,11 +51,16 @@ FtpPush::FtpPush(std::function<FtpTarget()> target, std::function<QString()> pic
                 Fail(tr("the server closed the connection"));
         },
         Qt::QueuedConnection);
-    connect(ftp1_, &AsyncSocket::Error, this,
-            [this](int, int, const QString& description) { Fail(description); });
+    connect(ftp1_, &AsyncSocket::Error, this, [this](int, int number, const QString& description) {
+        OnSocketError(*ftp1_, number, description);
+    });
+    // Once the control connection is in TLS, the login goes on in it.
+    connect(ftp1_, &AsyncSocket::Encrypted, this,
+            [this] { SendCommand(FtpLoginAction(script_)); });
 
     connect(ftp2_, &AsyncSocket::ConnectionRequest, this,
             [this](int, qintptr requestID) { OnDataRequest(requestID); });
+    connect(ftp2_, &AsyncSocket::Connected, this, &FtpPush::OnDataConnected);
     connect(ftp2_, &AsyncSocket::SendComplete, this, &FtpPush::OnDataSent);
     connect(
         ftp2_, &AsyncSocket::PeerClosed, this,
@@ -62,12 +69,25 @@ FtpPush::FtpPush(std::function<FtpTarget()> target, std::function<QString()> pic
                 Fail(tr("the server closed the data connection"));
         },
         Qt::QueuedConnection);
-    connect(ftp2_, &AsyncSocket::Error, this,
-            [this](int, int, const QString& description) { Fail(description); });
+    connect(ftp2_, &AsyncSocket::Error, this, [this](int, int number, const QString& description) {
+        OnSocketError(*ftp2_, number, description);
+    });
+    connect(ftp2_, &AsyncSocket::Encrypted, this, [this] {
+        NextStep();
+        if (dataReady_)
+            FTPSendNextData();
+    });
+    // Sessions are kept, so that the data connection can resume the control connection's.
+    tlsConfiguration_.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
 }
 
 FtpPush::~FtpPush() {
     CloseAll();
+}
+
+void FtpPush::SetTlsConfiguration(const QSslConfiguration& configuration) {
+    tlsConfiguration_ = configuration;
+    tlsConfiguration_.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
 }
 
 bool FtpPush::Busy() const {
@@ -85,7 +105,9 @@ void FtpPush::StartUpload() {
         emit DefaultFileNameUsed(target.fileName);
     }
     script_ = FtpScript{target.login, target.password, QString(),
-                        target.fileName.trimmed() + QStringLiteral(".jpg")};
+                        target.fileName.trimmed() + QStringLiteral(".jpg"), target.passive,
+                        target.encrypt};
+    pressTarget_ = target;
 
     CloseAll();
     uploadFile_.setFileName(path);
@@ -103,11 +125,17 @@ void FtpPush::OnControlData() {
             Fail(tr("the server closed the connection"));
         return;
     }
-    // A reply counts once its first line is whole; what else came with it is not looked at.
-    reply_ += data;
-    if (!reply_.contains('\n'))
-        return;
-    const QByteArray reply = std::exchange(reply_, QByteArray());
+    // Each whole reply drives the dialogue once, in order, until one of them ends the upload.
+    for (const QByteArray& reply : replies_.Take(data)) {
+        OnReply(reply);
+        if (!Busy())
+            return;
+    }
+    if (replies_.Failed())
+        Fail(tr("the server's reply is too long"));
+}
+
+void FtpPush::OnReply(const QByteArray& reply) {
     if (!connected_) {
         // The server speaks first: its greeting shows the control connection is up, and with it
         // the local address the server will accept in PORT.
@@ -117,21 +145,29 @@ void FtpPush::OnControlData() {
             return;
         }
         fileLength_ = uploadFile_.size();
-        if (!ListenForData())
+        if (!script_.passive && !ListenForData())
             return;
     }
 
     const FtpAction action = NextFtpAction(reply, step_, script_);
     switch (action.kind) {
     case FtpAction::Send:
+        SendCommand(action);
+        break;
+    case FtpAction::ConnectData:
         step_ = action.nextStep;
+        ConnectData(action.dataPort);
         ftp1_->SendData(action.line.toLatin1() + "\r\n");
+        NextStep();
+        break;
+    case FtpAction::StartTls:
+        StartTls(*ftp1_, tlsConfiguration_);
         NextStep();
         break;
     case FtpAction::StartData:
         dataReady_ = true;
         NextStep();
-        if (ftp2_->State() == AsyncSocket::sckConnected)
+        if (DataReady())
             FTPSendNextData();
         break;
     case FtpAction::Complete:
@@ -175,6 +211,46 @@ bool FtpPush::ListenForData() {
     return false;
 }
 
+void FtpPush::ConnectData(int port) {
+    ftp2_->SetRemoteHost(ftp1_->RemoteHostIP());
+    ftp2_->SetRemotePort(static_cast<quint32>(port));
+    ftp2_->Connect();
+}
+
+void FtpPush::SendCommand(const FtpAction& action) {
+    step_ = action.nextStep;
+    ftp1_->SendData(action.line.toLatin1() + "\r\n");
+    NextStep();
+}
+
+void FtpPush::StartTls(AsyncSocket& socket, const QSslConfiguration& configuration) {
+    socket.StartTls({pressTarget_.host.trimmed(), configuration, pressTarget_.trustedFingerprints});
+}
+
+void FtpPush::OnSocketError(const AsyncSocket& socket, int number, const QString& description) {
+    if (number != AsyncSocket::kCertificateRefused) {
+        Fail(description);
+        return;
+    }
+    const QString fingerprint = socket.PeerFingerprint();
+    Fail(description);
+    emit CertificateRefused(pressTarget_.host.trimmed(), fingerprint);
+}
+
+bool FtpPush::DataReady() const {
+    return ftp2_->State() == AsyncSocket::sckConnected && (!script_.encrypt || ftp2_->IsEncrypted());
+}
+
+void FtpPush::OnDataConnected() {
+    NextStep();
+    // The data connection of FTPS starts in TLS, the program as the client, resuming the
+    // control connection's session (servers may ask for that, to know it is the same client).
+    if (script_.encrypt)
+        StartTls(*ftp2_, ftp1_->TlsSession());
+    else if (dataReady_)
+        FTPSendNextData();
+}
+
 void FtpPush::OnDataRequest(qintptr requestID) {
     ftp2_->Close();
     if (!ftp2_->Accept(requestID)) {
@@ -186,13 +262,11 @@ void FtpPush::OnDataRequest(qintptr requestID) {
         Fail(tr("a data connection came from another host"));
         return;
     }
-    NextStep();
-    if (dataReady_)
-        FTPSendNextData();
+    OnDataConnected();
 }
 
 void FtpPush::FTPSendNextData() {
-    if (!uploadFile_.isOpen() || ftp2_->State() != AsyncSocket::sckConnected)
+    if (!uploadFile_.isOpen() || !DataReady())
         return;
     // A chunk as long as the rest is still a whole chunk; the file ends with the first short
     // chunk, an empty one when the length is a multiple of the chunk size.
@@ -206,8 +280,6 @@ void FtpPush::FTPSendNextData() {
     if (n < kChunkSize) {
         uploadFile_.close();
         fileEnded_ = true;
-    } else {
-        ShowProgress();
     }
     if (chunk.isEmpty()) {
         // An empty send raises no send complete.
@@ -215,10 +287,13 @@ void FtpPush::FTPSendNextData() {
         return;
     }
     ftp2_->SendData(chunk);
+    sending_ = chunk.size();
     NextStep();
 }
 
 void FtpPush::OnDataSent() {
+    sent_ += std::exchange(sending_, 0);
+    ShowProgress();
     if (!fileEnded_)
         FTPSendNextData();
     else
@@ -234,8 +309,11 @@ void FtpPush::CloseDataConnection() {
 }
 
 void FtpPush::Complete() {
+    const QString outcome = tr("%1/%1 bytes sent as %2 at %3")
+                                .arg(fileLength_)
+                                .arg(script_.remoteName, QTime::currentTime().toString(u"HH:mm:ss"));
     CloseAll();
-    emit StatusText(QStringLiteral("%1/%1").arg(fileLength_));
+    emit StatusText(outcome);
     emit Finished(true);
 }
 
@@ -255,11 +333,13 @@ void FtpPush::CloseAll() {
     ftp2_->Close();
     uploadFile_.close();
     step_ = ftpAwaitGreeting;
-    reply_.clear();
+    replies_.Clear();
     connected_ = false;
     dataReady_ = false;
     fileEnded_ = false;
     dataFinished_ = false;
+    sending_ = 0;
+    sent_ = 0;
 }
 
 void FtpPush::NextStep() {
@@ -267,7 +347,7 @@ void FtpPush::NextStep() {
 }
 
 void FtpPush::ShowProgress() {
-    emit StatusText(QStringLiteral("%1/%2").arg(uploadFile_.pos() + 1).arg(fileLength_));
+    emit StatusText(tr("%1/%2 bytes").arg(sent_).arg(fileLength_));
 }
 
 } // namespace ov

@@ -64,6 +64,12 @@ struct Settings {
     QString ftpLogin;
     QString ftpPassword;
     QString ftpFileName;
+    // The program opens the data connection (passive mode), as a router needs. A settings file
+    // from before the choice existed keeps active mode (see DecodeSettings).
+    CheckState ftpPassive = CheckState::Checked;
+    CheckState ftpEncrypt = CheckState::Unchecked; // FTPS (explicit TLS)
+    // Certificates trusted although they do not verify: "host=sha256hex;host=sha256hex".
+    QString ftpTrustedCertificates;
 
     bool operator==(const Settings&) const = default;
 };

@@ -77,7 +77,7 @@ bool ReadNumber(const QString& text, double& value) {
 }
 
 // Every stored setting, in the order of its line.
-const std::array<Key, 24> kKeys{{
+const std::array<Key, 27> kKeys{{
     Index<&Settings::broadcastTo>("Form1.cmboBroadcastTo"),
     Text<&Settings::caption>("Form1.txtVidCaption"),
     Index<&Settings::source>("Form1.cmboSource"),
@@ -155,6 +155,9 @@ const std::array<Key, 24> kKeys{{
     Text<&Settings::ftpPassword>("Form1.txtFTPPassword"),
     Text<&Settings::ftpFileName>("Form1.txtFTPFileName"),
     Check<&Settings::idleStop>("Form1.chkIdleStop"),
+    Check<&Settings::ftpPassive>("Form1.chkFTPPassive"),
+    Check<&Settings::ftpEncrypt>("Form1.chkFTPEncrypt"),
+    Text<&Settings::ftpTrustedCertificates>("Form1.txtFTPTrustedCertificates"),
 }};
 
 void AppendLine(QByteArray& out, QString line) {
@@ -227,6 +230,10 @@ Settings DecodeSettings(const QByteArray& text, Settings base, qsizetype* lineCo
         lines.removeLast();
     if (lineCount)
         *lineCount = lines.size();
+    // A file written before the passive mode could be chosen has no line for it: the uploads
+    // go on in active mode, as they did. Only where nothing was saved does the base count.
+    if (!lines.isEmpty())
+        base.ftpPassive = CheckState::Unchecked;
     for (QByteArray& line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);

@@ -42,7 +42,8 @@ QByteArray EncodeSettings(const Settings& settings);
 // The settings of a file's text laid over `base`: each line sets the setting of its key; the
 // last line of a key wins; lines without "=", unknown keys and values that do not fit their
 // setting (no number, an index below -1, a check state other than 0, 1, 2) are skipped.
-// `lineCount` receives the number of lines, empty ones included.
+// `lineCount` receives the number of lines, empty ones included. A text with lines but without
+// the passive mode's line (a file from before that choice) gives active mode.
 Settings DecodeSettings(const QByteArray& text, Settings base, qsizetype* lineCount = nullptr);
 
 // Completes a save that was cut short after it was committed, and removes what an unfinished

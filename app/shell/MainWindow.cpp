@@ -21,6 +21,7 @@
 #include "publishing/CommunityPages.h"
 #include "publishing/CommunityUpload.h"
 #include "publishing/FtpPush.h"
+#include "publishing/FtpTrust.h"
 #include "publishing/SharingActions.h"
 #include "server/PageTemplates.h"
 #include "server/WebRootPages.h"
@@ -247,12 +248,32 @@ void MainWindow::WireSharing() {
     ftpPush_ = new ov::FtpPush(
         [this] {
             const ov::Settings& s = settings_;
-            return ov::FtpTarget{s.ftpHost, s.ftpPort.trimmed().toUInt(), s.ftpLogin, s.ftpPassword,
-                                 s.ftpFileName};
+            ov::FtpTarget target{s.ftpHost, s.ftpPort.trimmed().toUInt(), s.ftpLogin,
+                                 s.ftpPassword, s.ftpFileName};
+            target.passive = ov::IsChecked(s.ftpPassive);
+            target.encrypt = ov::IsChecked(s.ftpEncrypt);
+            target.trustedFingerprints =
+                ov::TrustedFingerprints(s.ftpTrustedCertificates, s.ftpHost);
+            return target;
         },
         [this] { return pictureFiles_.PicturePath(1); }, ov::FtpPush::kStepLimit, this);
     connect(o.btnFTPConnect, &QPushButton::clicked, ftpPush_, &ov::FtpPush::StartUpload);
-    connect(ftpPush_, &ov::FtpPush::StatusText, o.lblFTPUpload, &QLabel::setText);
+    // A refused certificate may be trusted for its host from then on; the offer lasts until the
+    // next press.
+    QPushButton* trust = o.btnFTPTrust;
+    auto refused = std::make_shared<std::pair<QString, QString>>(); // host, fingerprint
+    connect(ftpPush_, &ov::FtpPush::CertificateRefused, this,
+            [this, trust, refused](const QString& host, const QString& fingerprint) {
+                *refused = {host, fingerprint};
+                trust->show();
+            });
+    connect(trust, &QPushButton::clicked, this, [this, trust, refused] {
+        settings_.ftpTrustedCertificates = ov::WithTrustedFingerprint(
+            settings_.ftpTrustedCertificates, refused->first, refused->second);
+        trust->hide();
+    });
+    connect(o.btnFTPConnect, &QPushButton::clicked, trust, &QWidget::hide);
+    connect(ftpPush_, &ov::FtpPush::StatusText, ui_.optionsWindow, &OptionsWindow::ShowFTPOutcome);
     connect(ftpPush_, &ov::FtpPush::DefaultFileNameUsed, o.txtFTPFileName, &QLineEdit::setText);
 }
 

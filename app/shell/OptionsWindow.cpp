@@ -15,12 +15,13 @@ namespace {
 constexpr int kMargin = 12;
 constexpr int kContentWidth = 344;
 constexpr int kFirstCheckTop = 36;
-constexpr int kCheckPitch = 19;
+constexpr int kCheckPitch = 18;
 constexpr int kCheckRows = 5;
 constexpr int kPortRowTop = kFirstCheckTop + kCheckRows * kCheckPitch + 2;
 constexpr int kHostRowTop = kPortRowTop + 26;
 constexpr int kFTPGroupTop = kHostRowTop + 28;
-constexpr int kBottomGap = 10;
+constexpr int kBottomGap = 6;
+constexpr int kOutcomeLines = 4;
 
 QCheckBox* checkBox(const QString& name, const QString& caption, int row, QWidget* parent) {
     auto* box = new QCheckBox(caption, parent);
@@ -95,7 +96,7 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     c_.frmFTP->setObjectName(QStringLiteral("frmFTP"));
     auto* form = new QFormLayout(c_.frmFTP);
     form->setContentsMargins(10, 8, 10, 8);
-    form->setVerticalSpacing(4);
+    form->setVerticalSpacing(2);
     c_.txtRemoteFTPHost = lineEdit(QStringLiteral("txtRemoteFTPHost"), c_.frmFTP);
     c_.txtRemoteFTPPort = lineEdit(QStringLiteral("txtRemoteFTPPort"), c_.frmFTP);
     c_.txtRemoteFTPPort->setMaximumWidth(64);
@@ -121,13 +122,33 @@ OptionsWindow::OptionsWindow(QWidget* parent)
     form->addRow(
         label(QStringLiteral("lblFTPFileName"), QStringLiteral("FTP WebCam File Name"), c_.frmFTP),
         fileRow);
+    c_.chkFTPPassive = new QCheckBox(QStringLiteral("Passive mode (through a router)"), c_.frmFTP);
+    c_.chkFTPPassive->setObjectName(QStringLiteral("chkFTPPassive"));
+    c_.chkFTPPassive->setChecked(true);
+    c_.chkFTPEncrypt = new QCheckBox(QStringLiteral("Encrypt (FTPS)"), c_.frmFTP);
+    c_.chkFTPEncrypt->setObjectName(QStringLiteral("chkFTPEncrypt"));
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(c_.chkFTPPassive);
+    modeRow->addStretch(1);
+    modeRow->addWidget(c_.chkFTPEncrypt);
+    form->addRow(modeRow);
     c_.btnFTPConnect = new QPushButton(QStringLiteral("Connect"), c_.frmFTP);
     c_.btnFTPConnect->setObjectName(QStringLiteral("btnFTPConnect"));
-    c_.lblFTPUpload = label(QStringLiteral("lblFTPUpload"), QString(), c_.frmFTP);
+    c_.btnFTPTrust = new QPushButton(QStringLiteral("Trust this certificate"), c_.frmFTP);
+    c_.btnFTPTrust->setObjectName(QStringLiteral("btnFTPTrust"));
+    c_.btnFTPTrust->hide();
     auto* connectRow = new QHBoxLayout;
     connectRow->addWidget(c_.btnFTPConnect);
-    connectRow->addWidget(c_.lblFTPUpload, 1);
+    connectRow->addStretch(1);
+    connectRow->addWidget(c_.btnFTPTrust);
     form->addRow(connectRow);
+    // The outcome under the button, wrapped over the group's width in a room of kOutcomeLines
+    // lines; a longer text is cut with an ellipsis, and the full text is always the tooltip.
+    c_.lblFTPUpload = label(QStringLiteral("lblFTPUpload"), QString(), c_.frmFTP);
+    c_.lblFTPUpload->setWordWrap(true);
+    c_.lblFTPUpload->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    c_.lblFTPUpload->setFixedHeight(kOutcomeLines * c_.lblFTPUpload->fontMetrics().lineSpacing());
+    form->addRow(c_.lblFTPUpload);
     c_.frmFTP->move(kMargin, kFTPGroupTop);
     c_.frmFTP->hide();
 
@@ -143,6 +164,21 @@ void OptionsWindow::ShowOptionsWindow() {
     raise();
     centreInParent();
     show();
+}
+
+void OptionsWindow::ShowFTPOutcome(const QString& text) {
+    QLabel* outcome = c_.lblFTPUpload;
+    outcome->setToolTip(text);
+    // Words are taken off the end until the rest fits the label's room as laid out.
+    c_.frmFTP->layout()->activate();
+    QString shown = text;
+    outcome->setText(shown);
+    const int room = outcome->height();
+    const int width = outcome->width();
+    while (outcome->heightForWidth(width) > room && shown.contains(u' ')) {
+        shown.truncate(shown.lastIndexOf(u' '));
+        outcome->setText(shown + QStringLiteral(" \u2026"));
+    }
 }
 
 void OptionsWindow::setFTPConfigShown(bool shown) {

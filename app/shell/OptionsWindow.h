@@ -27,6 +27,9 @@ struct OptionsControls {
     QLineEdit* txtFTPLogin = nullptr;
     QLineEdit* txtFTPPassword = nullptr;
     QLineEdit* txtFTPFileName = nullptr;
+    QCheckBox* chkFTPPassive = nullptr;
+    QCheckBox* chkFTPEncrypt = nullptr;
+    QPushButton* btnFTPTrust = nullptr; // shown after a refused certificate
     QPushButton* btnFTPConnect = nullptr;
     QLabel* lblFTPUpload = nullptr;
 };
@@ -49,6 +52,9 @@ public:
     // Shows or hides the FTP group; the panel grows or shrinks with it and, while it is on
     // screen, is centred again.
     void setFTPConfigShown(bool shown);
+    // The FTP push's progress or outcome under "Connect": cut to the label's room, in full as
+    // its tooltip.
+    void ShowFTPOutcome(const QString& text);
 
 protected:
     void layoutContents(const DialogFrameLayout& frame, TwipSize size) override;

@@ -62,6 +62,8 @@ SettingsBinding::SettingsBinding(ov::Settings& settings, const MainWindowUi& ui,
     Bind(o.txtFTPLogin, &ov::Settings::ftpLogin);
     Bind(o.txtFTPPassword, &ov::Settings::ftpPassword);
     Bind(o.txtFTPFileName, &ov::Settings::ftpFileName);
+    Bind(o.chkFTPPassive, &ov::Settings::ftpPassive);
+    Bind(o.chkFTPEncrypt, &ov::Settings::ftpEncrypt);
 }
 
 void SettingsBinding::Show() {

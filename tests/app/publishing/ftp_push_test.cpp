@@ -9,10 +9,12 @@
 #include "broadcast/PictureFiles.h"
 #include "net/AsyncSocket.h"
 
+#include "FtpServers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -27,46 +29,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using ov::FtpPush;
+using ovtest::FtpServer;
 using ovtest::WaitUntil;
 using ovtest::WriteAll;
 
 constexpr auto kTestStepLimit = 2s;
-const QString kUser = QStringLiteral("webcam");
-const QString kPassword = QStringLiteral("s3cret pass");
-
-// pyftpdlib serving one folder to one user.
-class FtpServer {
-public:
-    explicit FtpServer(const QString& folder) : folder_(folder) {}
-    ~FtpServer() { Stop(); }
-
-    // The port it listens on, 0 when it did not start.
-    quint16 Start() {
-        process_ = std::make_unique<QProcess>();
-        process_->setStandardErrorFile(QProcess::nullDevice());
-        process_->start(QStringLiteral(OV_SYSTEM_PYTHON),
-                        {QStringLiteral(OV_FTP_SERVER_SCRIPT), folder_, kUser, kPassword});
-        if (!process_->waitForStarted() || !process_->waitForReadyRead(20000))
-            return 0;
-        port_ = static_cast<quint16>(process_->readLine().trimmed().toUInt());
-        return port_;
-    }
-    void Stop() {
-        if (!process_)
-            return;
-        process_->terminate();
-        if (!process_->waitForFinished(5000))
-            process_->kill();
-        process_->waitForFinished();
-        process_.reset();
-    }
-    quint16 Port() const { return port_; }
-
-private:
-    QString folder_;
-    std::unique_ptr<QProcess> process_;
-    quint16 port_ = 0;
-};
+const QString kUser = ovtest::FtpServer::kUser;
+const QString kPassword = ovtest::FtpServer::kPassword;
 
 // A control connection that plays along up to STOR, answers 150 and never connects to the data
 // port. USER is answered with 230, as by a server that needs no password. It records the
@@ -127,13 +96,7 @@ protected:
 
     void SetPort(quint16 port) { target_.port = port; }
 
-    QByteArray WritePicture(int size) {
-        QByteArray bytes(size, Qt::Uninitialized);
-        for (char& b : bytes)
-            b = static_cast<char>(QRandomGenerator::global()->bounded(256));
-        WriteAll(picturePath_, bytes);
-        return bytes;
-    }
+    QByteArray WritePicture(int size) { return ovtest::WriteRandomFile(picturePath_, size); }
 
     // Presses Connect and lets the upload run to its end; the result is whether it completed.
     std::optional<bool> Upload() {
@@ -184,15 +147,23 @@ TEST_F(FtpPushTest, PicturesAroundTheChunkSizeArriveByteIdentical) {
         target_.fileName = (name);
         ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.toStdString();
         EXPECT_EQ(Stored(name + ".jpg"), picture);
-        EXPECT_EQ(label_, QStringLiteral("%1/%1").arg(size));
+        // The outcome stays: the length, the remote name and the time.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1/%1 bytes sent as %2\\.jpg at "
+                                                      "\\d\\d:\\d\\d:\\d\\d$")
+                                           .arg(size)
+                                           .arg(name))
+                        .match(label_)
+                        .hasMatch())
+            << label_.toStdString();
         ExpectIdle();
     }
 }
 
-TEST_F(FtpPushTest, ProgressShowsTheNextReadPositionAndTheLength) {
+TEST_F(FtpPushTest, ProgressShowsTheBytesSentAndTheLength) {
     FtpServer server(serverDir_.path());
     ASSERT_NE(server.Start(), 0);
     SetPort(server.Port());
+    target_.fileName = "progress";
     WritePicture(50000);
     // The label as each reply and each sent chunk has been handled.
     QStringList afterReply, afterChunk;
@@ -202,20 +173,15 @@ TEST_F(FtpPushTest, ProgressShowsTheNextReadPositionAndTheLength) {
                      [&] { afterChunk << label_; });
     ASSERT_EQ(Upload(), std::optional<bool>(true)) << label_.toStdString();
 
-    // The 150 sends the first chunk; the 226 shows the whole length.
-    EXPECT_TRUE(afterReply.contains("2921/50000")) << afterReply.join(' ').toStdString();
-    EXPECT_EQ(afterReply.last(), "50000/50000");
-    // Each later chunk moves the position on by one chunk, up to the last whole one.
-    ASSERT_FALSE(afterChunk.isEmpty());
-    int previous = 2921;
-    for (const QString& text : afterChunk) {
-        const int position = text.section('/', 0, 0).toInt();
-        EXPECT_TRUE(position == previous || position == previous + FtpPush::kChunkSize)
-            << text.toStdString();
-        EXPECT_EQ(text.section('/', 1), "50000");
-        previous = position;
-    }
-    EXPECT_EQ(previous, 17 * FtpPush::kChunkSize + 1);
+    // Each chunk the network has taken moves the count on by its length.
+    QStringList expected;
+    for (int chunk = 1; chunk * FtpPush::kChunkSize < 50000; ++chunk)
+        expected << QStringLiteral("%1/50000 bytes").arg(chunk * FtpPush::kChunkSize);
+    expected << "50000/50000 bytes";
+    EXPECT_EQ(afterChunk, expected);
+    // The 226 shows the outcome.
+    EXPECT_TRUE(afterReply.last().startsWith("50000/50000 bytes sent as progress.jpg at "))
+        << afterReply.last().toStdString();
 }
 
 TEST_F(FtpPushTest, BlankFileNameBecomesTheDefaultName) {

@@ -57,6 +57,9 @@ Settings Changed() {
     s.ftpLogin = QStringLiteral("cam");
     s.ftpPassword = QStringLiteral("pw");
     s.ftpFileName = QStringLiteral("porch");
+    s.ftpPassive = CheckState::Unchecked;
+    s.ftpEncrypt = CheckState::Checked;
+    s.ftpTrustedCertificates = QStringLiteral("ftp.example=0a1b;other.example=ff");
     return s;
 }
 
@@ -106,7 +109,10 @@ TEST_F(SettingsFile, SavesWindowLinesThenEverySettingInKeyOrder) {
                          "Form1.txtFTPLogin=cam\r\n"
                          "Form1.txtFTPPassword=pw\r\n"
                          "Form1.txtFTPFileName=porch\r\n"
-                         "Form1.chkIdleStop=0\r\n"));
+                         "Form1.chkIdleStop=0\r\n"
+                         "Form1.chkFTPPassive=0\r\n"
+                         "Form1.chkFTPEncrypt=1\r\n"
+                         "Form1.txtFTPTrustedCertificates=ftp.example=0a1b;other.example=ff\r\n"));
     const QByteArray side = ReadAll(WelcomePath());
     EXPECT_TRUE(side.startsWith("{\\rtf1\\ansi")) << side.toStdString();
     EXPECT_EQ(ov::PlainTextFromRtf(side), Changed().welcomeMessage);

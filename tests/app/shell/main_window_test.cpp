@@ -210,7 +210,11 @@ TEST_F(MainWindowTest, ShutdownSavesEverySettingAndTheNextStartRestoresThem) {
                                 "Form1.txtFTPLogin=\r\n"
                                 "Form1.txtFTPPassword=\r\n"
                                 "Form1.txtFTPFileName=\r\n"
-                                "Form1.chkIdleStop=1\r\n";
+                                "Form1.chkIdleStop=1\r\n"
+                                // The file at start had no line for it: active mode, as before.
+                                "Form1.chkFTPPassive=0\r\n"
+                                "Form1.chkFTPEncrypt=0\r\n"
+                                "Form1.txtFTPTrustedCertificates=\r\n";
     EXPECT_EQ(ReadAll(settingsPath()).toStdString(), expected.toStdString());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(settingsPath()).constData(), &info), 0);
