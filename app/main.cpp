@@ -6,22 +6,72 @@
 #include "shell/ProgramFolder.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+
+namespace {
+
+// Exit code for a command line the program does not understand.
+constexpr int kUsageError = 2;
+
+bool Headless(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0)
+            return true;
+    // No display to open a window on: the same as --headless.
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+           qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // The community pages are shown by an embedded Chromium: its GL contexts are shared from the
     // start, and its sandbox cannot run as root (a service or a container), so it is off there.
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    // --headless: no window on any display, as when there is none (the idle stop is then off).
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--headless") == 0)
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless: no window on any display (the idle stop is then off). Chosen before the
+    // application exists, since it picks the platform.
+    if (Headless(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(OV_WEBCAM_VERSION));
+
+    // Qt's own options (-platform, -style...) are taken out of the arguments by QApplication.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Broadcasts a webcam's pictures through its own web server."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption homeOption(
+        QStringLiteral("home"),
+        QStringLiteral("The folder for the settings and the web root (as OV_WEBCAM_HOME)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption headlessOption(
+        QStringLiteral("headless"),
+        QStringLiteral("Run without a window (chosen by itself when there is no display)."));
+    parser.addOption(homeOption);
+    parser.addOption(headlessOption);
+    if (!parser.parse(QCoreApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
+        const QString error = parser.positionalArguments().isEmpty()
+                                  ? parser.errorText()
+                                  : QStringLiteral("Unexpected argument: ") +
+                                        parser.positionalArguments().constFirst();
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(error), qPrintable(parser.helpText()));
+        return kUsageError;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(); // exits 0
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion(); // exits 0
+    if (parser.isSet(homeOption))
+        qputenv("OV_WEBCAM_HOME", parser.value(homeOption).toLocal8Bit());
+
     // Closing the window runs the shutdown sequence; the program ends with it.
     app.setQuitOnLastWindowClosed(true);
 

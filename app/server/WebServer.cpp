@@ -3,6 +3,7 @@
 #include "broadcast/Actions.h"
 #include "server/TextCase.h"
 
+#include <QNetworkInterface>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -120,6 +121,22 @@ void WebServer::StartServer(const QString& portText) {
     state_.started = clock_();
     SetRunning(true);
     UpdateServerStatus();
+}
+
+QStringList WebServer::ListeningUrls() const {
+    if (!state_.running)
+        return {};
+    QList<QHostAddress> addresses{listenAddress_};
+    if (listenAddress_ == QHostAddress(QHostAddress::AnyIPv4)) {
+        addresses.clear();
+        for (const QHostAddress& address : QNetworkInterface::allAddresses())
+            if (address.protocol() == QAbstractSocket::IPv4Protocol)
+                addresses << address;
+    }
+    QStringList urls;
+    for (const QHostAddress& address : addresses)
+        urls << QStringLiteral("http://%1:%2/").arg(address.toString()).arg(Listener()->LocalPort());
+    return urls;
 }
 
 void WebServer::StopServer() {

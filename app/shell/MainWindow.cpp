@@ -44,6 +44,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
+
 namespace ovshell {
 
 namespace {
@@ -221,6 +223,15 @@ void MainWindow::WireServer() {
     ov::ServerBinding& binding = *serverBinding_;
     connect(server_, &ov::WebServer::StateChanged, this,
             [&binding](const ov::ServerState& server) { binding.ShowState(server); });
+    // With nobody at the screen the log tells where to watch, once each time the server starts.
+    connect(server_, &ov::WebServer::StateChanged, this,
+            [this, listening = false](const ov::ServerState& server) mutable {
+                if (server.running && !listening && !HasLocalUser())
+                    for (const QString& url : server_->ListeningUrls())
+                        std::fprintf(stderr, "%s\n", qPrintable(url));
+                std::fflush(stderr);
+                listening = server.running;
+            });
     connect(server_, &ov::WebServer::StatusTextChanged, this,
             [&binding](const QString& text) { binding.ShowStatus(text); });
     connect(ui_.btnStartServer, &QAbstractButton::clicked, server_,
