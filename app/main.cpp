@@ -69,15 +69,15 @@ int main(int argc, char** argv) {
         parser.showHelp(); // exits 0
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion(); // exits 0
-    if (parser.isSet(homeOption))
-        qputenv("OV_WEBCAM_HOME", parser.value(homeOption).toLocal8Bit());
 
     // Closing the window runs the shutdown sequence; the program ends with it.
     app.setQuitOnLastWindowClosed(true);
 
-    ovshell::MainWindow form(ov::ProgramFolder(),
-                        QCoreApplication::applicationDirPath() + QStringLiteral("/libOvAPI.so"),
-                        std::make_unique<ov::Libv4l2DeviceIo>());
+    const QString home = parser.isSet(homeOption) ? parser.value(homeOption)
+                                                  : qEnvironmentVariable("OV_WEBCAM_HOME");
+    ovshell::MainWindow form(ov::ProgramFolder(home, QCoreApplication::applicationDirPath()),
+                             QCoreApplication::applicationDirPath() + QStringLiteral("/libOvAPI.so"),
+                             std::make_unique<ov::Libv4l2DeviceIo>());
     // SIGTERM and SIGINT close the window like the quit button, so settings are always saved.
     ovshell::QuitOnSignal quit(&form);
     form.show();

@@ -473,6 +473,9 @@ void MainWindow::ShowTitleAndVersion() {
     const QString version =
         QStringLiteral("v%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
     ui_.skin.BarCaption->setText(programTitle_ + QStringLiteral("  ") + version);
+    // Where the settings and pictures are kept: the program's own folder, --home, or the user's.
+    ui_.skin.BarCaption->setToolTip(QStringLiteral("Settings and web root: ") +
+                                    QDir::toNativeSeparators(programFolder_));
     setWindowTitle(ui_.skin.BarCaption->text());
     ui_.lblVersion->setText(version);
 }
