@@ -182,7 +182,7 @@ void WebServer::SetRunning(bool running) {
 
 void WebServer::ReportPortError(const QString& text) {
     SetRunning(false);
-    messages_.ShowMsgWindow(QStringLiteral("TCP/IP Port Error"), text);
+    messages_.ShowFailure(QStringLiteral("TCP/IP Port Error"), text);
     UpdateServerStatus();
 }
 

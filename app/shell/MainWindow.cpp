@@ -7,6 +7,7 @@
 #include "OptionsWindow.h"
 #include "OvAPI/WidgetHost.h"
 #include "PreviewWindow.h"
+#include "ProgramFolder.h"
 #include "SettingsBinding.h"
 #include "WebPageView.h"
 #include "broadcast/BroadcastControls.h"
@@ -324,6 +325,13 @@ void MainWindow::WireBroadcast() {
                                                     broadcast_->state(), timers_.frameTimer,
                                                     [this] { return FrameSettingsNow(); });
     pipeline_->SetShowPicture([this](IPictureDisp* picture) { ShowPicture(picture); });
+    // A picture the imaging library could not save is reported when something stops the write.
+    pipeline_->SetSaveFailed([this](const QString& path) {
+        const QString cause = ov::WhyNotWritable(path);
+        if (!cause.isEmpty())
+            ShowFailure(QStringLiteral("Picture Not Saved"),
+                        QStringLiteral("Cannot write the picture %1: %2").arg(path, cause));
+    });
     input_ = WatchLocalUser();
     if (input_) {
         idle_ = std::make_unique<ov::IdleMonitor>(timers_.inputSampleTimer, timers_.idleCheckTimer,
@@ -425,8 +433,16 @@ void MainWindow::PrepareWebRoot() {
     community_->SetHost(QString::fromLatin1(kDefaultCommunityHost));
     QDir(programFolder_).mkpath(QLatin1String(kWebRootFolder));
     // The pages the server hands out; a page the user changed is never overwritten.
-    for (const QString& page : ov::InstallWebRootPages(pictureFiles_.folder))
-        qWarning("The page %s could not be written into the web root folder.", qPrintable(page));
+    const QStringList unwritten = ov::InstallWebRootPages(pictureFiles_.folder);
+    if (!unwritten.isEmpty()) {
+        const QString cause = ov::WhyNotWritable(pictureFiles_.folder + QLatin1Char('/') +
+                                                 unwritten.constFirst());
+        ShowFailure(QStringLiteral("Web Root"),
+                    QStringLiteral("Cannot write %1 into %2: %3")
+                        .arg(unwritten.join(QStringLiteral(", ")),
+                             QDir::cleanPath(pictureFiles_.folder),
+                             cause.isEmpty() ? QStringLiteral("the write failed") : cause));
+    }
     pageParts_.footer = ov::BuildHTMLCopyright(QStringLiteral("https://orvanta.example/"));
     pageParts_.appletFrames = ov::BuildAppletFrames(pictureFiles_.baseName, false);
 }
@@ -637,7 +653,10 @@ void MainWindow::SaveSettings() {
     try {
         ov::WriteSettings(ov::SettingsFiles{programFolder_, programTitle_}, settings_);
     } catch (const std::exception& e) {
-        qWarning("The settings were not saved: %s", e.what());
+        // The settings file written before stays as it was.
+        ShowFailure(QStringLiteral("Settings Not Saved"),
+                    QStringLiteral("The settings were not saved: ") +
+                        QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -649,6 +668,10 @@ void MainWindow::DeletePictureFiles() {
 
 void MainWindow::ShowMsgWindow(const QString& title, const QString& text) {
     ui_.messageWindow->ShowMsgWindow(title, text);
+}
+
+void MainWindow::ShowFailure(const QString& title, const QString& text) {
+    ui_.messageWindow->ShowFailure(title, text);
 }
 
 void MainWindow::ChooseCaptionColor() {

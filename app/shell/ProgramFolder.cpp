@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,20 +13,16 @@ namespace ov {
 
 namespace {
 
-bool CanWrite(const QString& path) {
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
-}
-
 // The folder can take a new settings file and web root, and those already there can be
 // rewritten.
 bool CanKeepFilesIn(const QString& folder) {
-    const QDir dir(folder);
-    if (!CanWrite(folder))
+    if (!QFileInfo(folder).isDir() || !WhyNotWritable(folder).isEmpty())
         return false;
+    const QDir dir(folder);
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
         if ((entry.fileName().endsWith(QLatin1String(".ini")) ||
              entry.fileName() == QLatin1String("WebRoot")) &&
-            !CanWrite(entry.filePath()))
+            !WhyNotWritable(entry.filePath()).isEmpty())
             return false;
     return true;
 }
@@ -41,6 +39,15 @@ QString UserDataFolder() {
 }
 
 } // namespace
+
+QString WhyNotWritable(const QString& path) {
+    QString existing = QDir::cleanPath(QDir(path).absolutePath());
+    while (!QFileInfo::exists(existing) && existing != QFileInfo(existing).path())
+        existing = QFileInfo(existing).path();
+    if (::access(QFile::encodeName(existing).constData(), W_OK) == 0)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 QString ProgramFolder(const QString& home, const QString& executableFolder) {
     if (!home.isEmpty())

@@ -12,4 +12,9 @@ namespace ov {
 //    default), created readable by the user alone when it does not exist.
 QString ProgramFolder(const QString& home, const QString& executableFolder);
 
+// Why the file or folder `path` cannot be written by this process (the system's error text, for
+// the path itself when it exists, else for the nearest folder above it that exists), or empty
+// when nothing stops it.
+QString WhyNotWritable(const QString& path);
+
 } // namespace ov
