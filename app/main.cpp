@@ -1,5 +1,6 @@
 // Ov-WebCam: one window that owns the whole program.
 
+#include "BrowserChatter.h"
 #include "MainWindow.h"
 #include "QuitOnSignal.h"
 #include "capture/Libv4l2DeviceIo.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     // application exists, since it picks the platform.
     if (Headless(argc, argv))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ovshell::SilenceBrowserChatter();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(OV_WEBCAM_VERSION));

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@ namespace {
 
 QProcessEnvironment HeadlessEnvironment(const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A session's own runtime folder, as a login gives it (else Qt says it made one).
+    static QTemporaryDir runtime;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("OV_WEBCAM_HOME"), home);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return env;
@@ -123,15 +127,17 @@ TEST_P(HeadlessStart, PrintsEachAddressItServesUnder) {
     const QString loopback = QStringLiteral("http://127.0.0.1:%1/\n").arg(port);
     const QString err = WaitForError(program, loopback, 20000);
     EXPECT_TRUE(err.contains(loopback)) << err.toStdString();
-    const QRegularExpression addressLine(QStringLiteral("^http://.*$"),
-                                         QRegularExpression::MultilineOption);
-    for (auto it = addressLine.globalMatch(err); it.hasNext();)
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^http://\\d+\\.\\d+\\.\\d+\\.\\d+:%1/$")
-                                           .arg(port))
-                        .match(it.next().captured())
-                        .hasMatch())
-            << err.toStdString();
+    // The embedded browser loads its pages meanwhile; its chatter stays off standard error.
+    QThread::msleep(4000);
     Stop(program);
+    const QString all = err + QString::fromLocal8Bit(program.readAllStandardError());
+    // Nothing else on standard error: the addresses, and that nobody is there to be idle.
+    const QRegularExpression addressLine(
+        QStringLiteral("^http://\\d+\\.\\d+\\.\\d+\\.\\d+:%1/$").arg(port));
+    for (const QString& line : all.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(addressLine.match(line).hasMatch() ||
+                    line == QStringLiteral("No local user (no display): the idle stop is off."))
+            << line.toStdString();
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("Orvanta WebCam.ini"))));
 }
 
