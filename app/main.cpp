@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,13 @@ bool Headless(int argc, char** argv) {
     // No display to open a window on: the same as --headless.
     return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
            qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The imaging library beside the executable (a build tree, a portable copy); installed, it is in
+// the program's private library folder, which the executable's run path names.
+QString ImagingLibrary() {
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libOvAPI.so");
+    return QFile::exists(beside) ? beside : QStringLiteral("libOvAPI.so");
 }
 
 } // namespace
@@ -78,7 +86,7 @@ int main(int argc, char** argv) {
     const QString home = parser.isSet(homeOption) ? parser.value(homeOption)
                                                   : qEnvironmentVariable("OV_WEBCAM_HOME");
     ovshell::MainWindow form(ov::ProgramFolder(home, QCoreApplication::applicationDirPath()),
-                             QCoreApplication::applicationDirPath() + QStringLiteral("/libOvAPI.so"),
+                             ImagingLibrary(),
                              std::make_unique<ov::Libv4l2DeviceIo>());
     // SIGTERM and SIGINT close the window like the quit button, so settings are always saved.
     ovshell::QuitOnSignal quit(&form);

@@ -19,6 +19,8 @@ packages=(
     # tests: a session bus with stand-in idle-time services, input played into Xvfb
     dbus python3-dbus python3-gi xdotool
     chromium
+    # packaging: icons drawn from the SVG, the package and its files checked
+    librsvg2-bin lintian desktop-file-utils appstream systemd
     # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
     ffmpeg wrk nginx-light
 )
