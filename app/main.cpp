@@ -86,8 +86,7 @@ int main(int argc, char** argv) {
     const QString home = parser.isSet(homeOption) ? parser.value(homeOption)
                                                   : qEnvironmentVariable("OV_WEBCAM_HOME");
     ovshell::MainWindow form(ov::ProgramFolder(home, QCoreApplication::applicationDirPath()),
-                             ImagingLibrary(),
-                             std::make_unique<ov::Libv4l2DeviceIo>());
+                             ImagingLibrary(), std::make_unique<ov::Libv4l2DeviceIo>());
     // SIGTERM and SIGINT close the window like the quit button, so settings are always saved.
     ovshell::QuitOnSignal quit(&form);
     form.show();

@@ -135,7 +135,8 @@ QStringList WebServer::ListeningUrls() const {
     }
     QStringList urls;
     for (const QHostAddress& address : addresses)
-        urls << QStringLiteral("http://%1:%2/").arg(address.toString()).arg(Listener()->LocalPort());
+        urls
+            << QStringLiteral("http://%1:%2/").arg(address.toString()).arg(Listener()->LocalPort());
     return urls;
 }
 

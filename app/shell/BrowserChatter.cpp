@@ -20,8 +20,7 @@ constexpr std::array<const char*, 3> kStartNotes{
 QtMessageHandler previousHandler = nullptr;
 
 void DropStartNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if ((type == QtInfoMsg || type == QtWarningMsg) &&
-        qstrcmp(context.category, "default") == 0)
+    if ((type == QtInfoMsg || type == QtWarningMsg) && qstrcmp(context.category, "default") == 0)
         for (const char* note : kStartNotes)
             if (message.trimmed() == QLatin1String(note))
                 return;

@@ -227,10 +227,11 @@ void MainWindow::WireServer() {
     // With nobody at the screen the log tells where to watch, once each time the server starts.
     connect(server_, &ov::WebServer::StateChanged, this,
             [this, listening = false](const ov::ServerState& server) mutable {
-                if (server.running && !listening && !HasLocalUser())
+                if (server.running && !listening && !HasLocalUser()) {
                     for (const QString& url : server_->ListeningUrls())
                         std::fprintf(stderr, "%s\n", qPrintable(url));
-                std::fflush(stderr);
+                    std::fflush(stderr);
+                }
                 listening = server.running;
             });
     connect(server_, &ov::WebServer::StatusTextChanged, this,
@@ -435,8 +436,8 @@ void MainWindow::PrepareWebRoot() {
     // The pages the server hands out; a page the user changed is never overwritten.
     const QStringList unwritten = ov::InstallWebRootPages(pictureFiles_.folder);
     if (!unwritten.isEmpty()) {
-        const QString cause = ov::WhyNotWritable(pictureFiles_.folder + QLatin1Char('/') +
-                                                 unwritten.constFirst());
+        const QString cause =
+            ov::WhyNotWritable(pictureFiles_.folder + QLatin1Char('/') + unwritten.constFirst());
         ShowFailure(QStringLiteral("Web Root"),
                     QStringLiteral("Cannot write %1 into %2: %3")
                         .arg(unwritten.join(QStringLiteral(", ")),

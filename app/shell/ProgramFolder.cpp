@@ -19,7 +19,8 @@ bool CanKeepFilesIn(const QString& folder) {
     if (!QFileInfo(folder).isDir() || !WhyNotWritable(folder).isEmpty())
         return false;
     const QDir dir(folder);
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
         if ((entry.fileName().endsWith(QLatin1String(".ini")) ||
              entry.fileName() == QLatin1String("WebRoot")) &&
             !WhyNotWritable(entry.filePath()).isEmpty())
@@ -28,9 +29,8 @@ bool CanKeepFilesIn(const QString& folder) {
 }
 
 QString UserDataFolder() {
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QStringLiteral("/Ov-WebCam");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/Ov-WebCam");
     if (!QFileInfo::exists(folder)) {
         QDir().mkpath(QFileInfo(folder).path());
         ::mkdir(QFile::encodeName(folder).constData(), 0700);

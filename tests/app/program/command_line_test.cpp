@@ -33,7 +33,9 @@ struct CommandCase {
     const char* stderrContains;
 };
 
-void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CommandLine : public testing::TestWithParam<CommandCase> {};
 
@@ -49,9 +51,9 @@ TEST_P(CommandLine, AnswersAndExits) {
     EXPECT_EQ(program.exitCode(), c.exitCode);
     const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-    EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(
-                                       QString::fromLatin1(c.stdoutPattern)),
-                                   QRegularExpression::DotMatchesEverythingOption)
+    EXPECT_TRUE(QRegularExpression(
+                    QRegularExpression::anchoredPattern(QString::fromLatin1(c.stdoutPattern)),
+                    QRegularExpression::DotMatchesEverythingOption)
                     .match(out)
                     .hasMatch())
         << out.toStdString();
@@ -64,14 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CommandCase{"Version", {QStringLiteral("--version")}, 0, "Ov-WebCam 1\\.2\\.\\d+\\n", ""},
         CommandCase{"VersionShort", {QStringLiteral("-v")}, 0, "Ov-WebCam 1\\.2\\.\\d+\\n", ""},
-        CommandCase{"Help", {QStringLiteral("--help")}, 0,
-                    "Usage: .*--version.*--home <DIR>.*--headless.*", ""},
-        CommandCase{"UnknownOption", {QStringLiteral("--bogus")}, 2, "",
-                    "Unknown option 'bogus'."},
+        CommandCase{"Help",
+                    {QStringLiteral("--help")},
+                    0,
+                    "Usage: .*--version.*--home <DIR>.*--headless.*",
+                    ""},
+        CommandCase{"UnknownOption", {QStringLiteral("--bogus")}, 2, "", "Unknown option 'bogus'."},
         CommandCase{"UsageOnError", {QStringLiteral("--bogus")}, 2, "", "--home <DIR>"},
-        CommandCase{"StrayArgument", {QStringLiteral("picture.jpg")}, 2, "",
+        CommandCase{"StrayArgument",
+                    {QStringLiteral("picture.jpg")},
+                    2,
+                    "",
                     "Unexpected argument: picture.jpg"},
-        CommandCase{"HomeWithoutFolder", {QStringLiteral("--home")}, 2, "",
+        CommandCase{"HomeWithoutFolder",
+                    {QStringLiteral("--home")},
+                    2,
+                    "",
                     "Missing value after '--home'."}),
     [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 
@@ -151,8 +161,8 @@ TEST(HeadlessPortInUse, SaysSoOnStandardErrorNamingThePort) {
     QProcess program;
     program.setProcessEnvironment(HeadlessEnvironment(home.path()));
     program.start(QStringLiteral(OV_WEBCAM_EXE), {});
-    const QString line = QStringLiteral("TCP/IP Port Error: The Server Port %1 is in use.")
-                             .arg(taken.serverPort());
+    const QString line =
+        QStringLiteral("TCP/IP Port Error: The Server Port %1 is in use.").arg(taken.serverPort());
     const QString err = WaitForError(program, line, 20000);
     EXPECT_TRUE(err.contains(line)) << err.toStdString();
     EXPECT_FALSE(err.contains(QStringLiteral("http://"))) << err.toStdString();

@@ -62,8 +62,8 @@ TEST(ReadOnlyProgramFolder, EachFailureIsReportedAndNothingIsLost) {
     }
     ASSERT_TRUE(program.waitForStarted(10000));
     QString err;
-    const QString picture = QStringLiteral("Picture Not Saved: Cannot write the picture %1/WebRoot/")
-                                .arg(folder);
+    const QString picture =
+        QStringLiteral("Picture Not Saved: Cannot write the picture %1/WebRoot/").arg(folder);
     for (int waited = 0; waited < 20000 && !err.contains(picture); waited += 100) {
         program.waitForReadyRead(100);
         err += QString::fromLocal8Bit(program.readAllStandardError());
@@ -86,7 +86,8 @@ TEST(ReadOnlyProgramFolder, EachFailureIsReportedAndNothingIsLost) {
     };
     const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
     const QString pages = line(QStringLiteral("Web Root: Cannot write "));
-    EXPECT_TRUE(pages.contains(folder + QStringLiteral("/WebRoot: ") + denied)) << err.toStdString();
+    EXPECT_TRUE(pages.contains(folder + QStringLiteral("/WebRoot: ") + denied))
+        << err.toStdString();
     const QString pictureLine = line(picture);
     EXPECT_TRUE(pictureLine.endsWith(QStringLiteral(".jpg: ") + denied)) << err.toStdString();
     EXPECT_EQ(err.count(QStringLiteral("Picture Not Saved")), 1) << err.toStdString();

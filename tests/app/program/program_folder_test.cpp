@@ -33,7 +33,9 @@ struct FolderCase {
     bool createdPrivate;         // the folder is made by the program with mode 0700
 };
 
-void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProgramFolderChoice : public testing::TestWithParam<FolderCase> {};
 
@@ -44,7 +46,9 @@ TEST_P(ProgramFolderChoice, KeepsTheSettingsThere) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     ::chmod(QFile::encodeName(root.path()).constData(), 0755);
-    const auto path = [&root](const char* relative) { return root.filePath(QLatin1String(relative)); };
+    const auto path = [&root](const char* relative) {
+        return root.filePath(QLatin1String(relative));
+    };
     for (const char* folder : {"bin", "user", "env", "option"}) {
         ASSERT_TRUE(QDir().mkpath(path(folder)));
         if (std::strcmp(folder, "bin") != 0 || c.writableProgramFolder) {
@@ -66,10 +70,12 @@ TEST_P(ProgramFolderChoice, KeepsTheSettingsThere) {
         env.insert(QStringLiteral("OV_WEBCAM_HOME"), path(c.environmentHome));
     if (c.dataHome)
         env.insert(QStringLiteral("XDG_DATA_HOME"), path(c.dataHome));
-    QStringList arguments{QStringLiteral("-n"), QStringLiteral("setpriv"),
+    QStringList arguments{QStringLiteral("-n"),
+                          QStringLiteral("setpriv"),
                           QStringLiteral("--reuid=%1").arg(kNobody),
                           QStringLiteral("--regid=%1").arg(kNobody),
-                          QStringLiteral("--clear-groups"), path("bin/Ov-WebCam")};
+                          QStringLiteral("--clear-groups"),
+                          path("bin/Ov-WebCam")};
     if (c.homeOption)
         arguments << QStringLiteral("--home") << path(c.homeOption);
 
@@ -90,7 +96,8 @@ TEST_P(ProgramFolderChoice, KeepsTheSettingsThere) {
     // Nothing anywhere else.
     for (const char* other : {"bin", "env", "option", "user"})
         if (!expected.startsWith(path(other))) {
-            EXPECT_FALSE(QFile::exists(path(other) + QLatin1Char('/') + QLatin1String(kSettingsFile)))
+            EXPECT_FALSE(
+                QFile::exists(path(other) + QLatin1Char('/') + QLatin1String(kSettingsFile)))
                 << other;
         }
     if (c.createdPrivate) {
