@@ -1,33 +1,92 @@
 // Ov-WebCam: one window that owns the whole program.
 
+#include "BrowserChatter.h"
 #include "MainWindow.h"
 #include "QuitOnSignal.h"
 #include "capture/Libv4l2DeviceIo.h"
 #include "shell/ProgramFolder.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+
+namespace {
+
+// Exit code for a command line the program does not understand.
+constexpr int kUsageError = 2;
+
+bool Headless(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0)
+            return true;
+    // No display to open a window on: the same as --headless.
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+           qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The imaging library beside the executable (a build tree, a portable copy); installed, it is in
+// the program's private library folder, which the executable's run path names.
+QString ImagingLibrary() {
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libOvAPI.so");
+    return QFile::exists(beside) ? beside : QStringLiteral("libOvAPI.so");
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // The community pages are shown by an embedded Chromium: its GL contexts are shared from the
     // start, and its sandbox cannot run as root (a service or a container), so it is off there.
     if (geteuid() == 0)
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    // --headless: no window on any display, as when there is none (the idle stop is then off).
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--headless") == 0)
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless: no window on any display (the idle stop is then off). Chosen before the
+    // application exists, since it picks the platform.
+    if (Headless(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ovshell::SilenceBrowserChatter();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(OV_WEBCAM_VERSION));
+
+    // Qt's own options (-platform, -style...) are taken out of the arguments by QApplication.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Broadcasts a webcam's pictures through its own web server."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption homeOption(
+        QStringLiteral("home"),
+        QStringLiteral("The folder for the settings and the web root (as OV_WEBCAM_HOME)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption headlessOption(
+        QStringLiteral("headless"),
+        QStringLiteral("Run without a window (chosen by itself when there is no display)."));
+    parser.addOption(homeOption);
+    parser.addOption(headlessOption);
+    if (!parser.parse(QCoreApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
+        const QString error = parser.positionalArguments().isEmpty()
+                                  ? parser.errorText()
+                                  : QStringLiteral("Unexpected argument: ") +
+                                        parser.positionalArguments().constFirst();
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(error), qPrintable(parser.helpText()));
+        return kUsageError;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(); // exits 0
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion(); // exits 0
+
     // Closing the window runs the shutdown sequence; the program ends with it.
     app.setQuitOnLastWindowClosed(true);
 
-    ovshell::MainWindow form(ov::ProgramFolder(),
-                        QCoreApplication::applicationDirPath() + QStringLiteral("/libOvAPI.so"),
-                        std::make_unique<ov::Libv4l2DeviceIo>());
+    const QString home = parser.isSet(homeOption) ? parser.value(homeOption)
+                                                  : qEnvironmentVariable("OV_WEBCAM_HOME");
+    ovshell::MainWindow form(ov::ProgramFolder(home, QCoreApplication::applicationDirPath()),
+                             ImagingLibrary(), std::make_unique<ov::Libv4l2DeviceIo>());
     // SIGTERM and SIGINT close the window like the quit button, so settings are always saved.
     ovshell::QuitOnSignal quit(&form);
     form.show();

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake --preset dev
-cmake --build --preset dev -j "$(nproc)"
+# Only what running needs: the program and the imaging library it loads (no tests, no benchmarks).
+cmake --build --preset dev -j "$(nproc)" --target Ov-WebCam OvAPI
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     export QT_QPA_PLATFORM=offscreen

@@ -21,6 +21,8 @@ packages=(
     # an FTP server the tests start themselves; Debian's FTP servers exclude one another
     vsftpd openssl
     chromium
+    # packaging: icons drawn from the SVG, the package and its files checked
+    librsvg2-bin lintian desktop-file-utils appstream systemd
     # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
     ffmpeg wrk nginx-light
 )

@@ -11,6 +11,11 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual void ShowMsgWindow(const QString& title, const QString& text) = 0;
+    // A failure the user must know of even when nobody reads the window (a port not opened, a
+    // file not written): the window shows it, and standard error gets it as well.
+    virtual void ShowFailure(const QString& title, const QString& text) {
+        ShowMsgWindow(title, text);
+    }
 };
 
 // The broadcast actions. The buttons, the web server's remote control and the idle monitor all

@@ -232,7 +232,13 @@ void FramePipeline::Rotate(int timeLapseCount) {
 }
 
 void FramePipeline::Save() {
-    if (!graphic_ || FAILED(graphic_->Save()))
+    if (!graphic_)
+        return;
+    const bool failed = FAILED(graphic_->Save());
+    if (failed && !saveFailing_ && saveFailed_)
+        saveFailed_(files_.PicturePath(1));
+    saveFailing_ = failed;
+    if (failed)
         return;
     if (!QFile::exists(files_.PicturePath(1)))
         return;

@@ -49,6 +49,11 @@ public:
     // The window shows each new picture; the community upload runs at the end of each tick and
     // a tick neither grabs nor stores while its transfer is still running.
     void SetShowPicture(ShowPicture show) { showPicture_ = std::move(show); }
+    // Told the newest picture's path when saving it fails after the last save worked (once per
+    // run of failures).
+    void SetSaveFailed(std::function<void(const QString& path)> failed) {
+        saveFailed_ = std::move(failed);
+    }
     void SetCommunityUpload(std::function<bool()> busy, std::function<void()> upload);
     void SetClock(Clock clock) { clock_ = std::move(clock); }
     void SetStepObserver(StepObserver observer) { observer_ = std::move(observer); }
@@ -80,6 +85,8 @@ private:
     QTimer* frameTimer_;
     Settings settings_;
     ShowPicture showPicture_;
+    std::function<void(const QString& path)> saveFailed_;
+    bool saveFailing_ = false;
     std::function<bool()> uploadBusy_;
     std::function<void()> upload_;
     Clock clock_;

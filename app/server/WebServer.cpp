@@ -3,6 +3,7 @@
 #include "broadcast/Actions.h"
 #include "server/TextCase.h"
 
+#include <QNetworkInterface>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -122,6 +123,23 @@ void WebServer::StartServer(const QString& portText) {
     UpdateServerStatus();
 }
 
+QStringList WebServer::ListeningUrls() const {
+    if (!state_.running)
+        return {};
+    QList<QHostAddress> addresses{listenAddress_};
+    if (listenAddress_ == QHostAddress(QHostAddress::AnyIPv4)) {
+        addresses.clear();
+        for (const QHostAddress& address : QNetworkInterface::allAddresses())
+            if (address.protocol() == QAbstractSocket::IPv4Protocol)
+                addresses << address;
+    }
+    QStringList urls;
+    for (const QHostAddress& address : addresses)
+        urls
+            << QStringLiteral("http://%1:%2/").arg(address.toString()).arg(Listener()->LocalPort());
+    return urls;
+}
+
 void WebServer::StopServer() {
     Listener()->Close();
     statusTimer_->stop();
@@ -165,7 +183,7 @@ void WebServer::SetRunning(bool running) {
 
 void WebServer::ReportPortError(const QString& text) {
     SetRunning(false);
-    messages_.ShowMsgWindow(QStringLiteral("TCP/IP Port Error"), text);
+    messages_.ShowFailure(QStringLiteral("TCP/IP Port Error"), text);
     UpdateServerStatus();
 }
 

@@ -31,6 +31,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -77,6 +78,10 @@ public:
     void CloseAllSockets();
 
     const ServerState& State() const { return state_; }
+    // The addresses a browser opens while the server listens, "http://HOST:PORT/": every IPv4
+    // address of this machine (loopback included) when it listens on all of them; empty when
+    // it does not listen.
+    QStringList ListeningUrls() const;
     int ViewersCurrent() const { return viewers_.ViewersCurrent(); }
     int ViewersTotal() const { return viewers_.ViewersTotal(); }
     QString WebCamViewers() const { return viewers_.WebCamViewers(); }

@@ -7,6 +7,7 @@
 #include "OptionsWindow.h"
 #include "OvAPI/WidgetHost.h"
 #include "PreviewWindow.h"
+#include "ProgramFolder.h"
 #include "SettingsBinding.h"
 #include "WebPageView.h"
 #include "broadcast/BroadcastControls.h"
@@ -44,6 +45,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+
+#include <cstdio>
 
 namespace ovshell {
 
@@ -222,6 +225,16 @@ void MainWindow::WireServer() {
     ov::ServerBinding& binding = *serverBinding_;
     connect(server_, &ov::WebServer::StateChanged, this,
             [&binding](const ov::ServerState& server) { binding.ShowState(server); });
+    // With nobody at the screen the log tells where to watch, once each time the server starts.
+    connect(server_, &ov::WebServer::StateChanged, this,
+            [this, listening = false](const ov::ServerState& server) mutable {
+                if (server.running && !listening && !HasLocalUser()) {
+                    for (const QString& url : server_->ListeningUrls())
+                        std::fprintf(stderr, "%s\n", qPrintable(url));
+                    std::fflush(stderr);
+                }
+                listening = server.running;
+            });
     connect(server_, &ov::WebServer::StatusTextChanged, this,
             [&binding](const QString& text) { binding.ShowStatus(text); });
     connect(ui_.btnStartServer, &QAbstractButton::clicked, server_,
@@ -334,6 +347,13 @@ void MainWindow::WireBroadcast() {
                                                     broadcast_->state(), timers_.frameTimer,
                                                     [this] { return FrameSettingsNow(); });
     pipeline_->SetShowPicture([this](IPictureDisp* picture) { ShowPicture(picture); });
+    // A picture the imaging library could not save is reported when something stops the write.
+    pipeline_->SetSaveFailed([this](const QString& path) {
+        const QString cause = ov::WhyNotWritable(path);
+        if (!cause.isEmpty())
+            ShowFailure(QStringLiteral("Picture Not Saved"),
+                        QStringLiteral("Cannot write the picture %1: %2").arg(path, cause));
+    });
     input_ = WatchLocalUser();
     if (input_) {
         idle_ = std::make_unique<ov::IdleMonitor>(timers_.inputSampleTimer, timers_.idleCheckTimer,
@@ -435,8 +455,16 @@ void MainWindow::PrepareWebRoot() {
     community_->SetHost(QString::fromLatin1(kDefaultCommunityHost));
     QDir(programFolder_).mkpath(QLatin1String(kWebRootFolder));
     // The pages the server hands out; a page the user changed is never overwritten.
-    for (const QString& page : ov::InstallWebRootPages(pictureFiles_.folder))
-        qWarning("The page %s could not be written into the web root folder.", qPrintable(page));
+    const QStringList unwritten = ov::InstallWebRootPages(pictureFiles_.folder);
+    if (!unwritten.isEmpty()) {
+        const QString cause =
+            ov::WhyNotWritable(pictureFiles_.folder + QLatin1Char('/') + unwritten.constFirst());
+        ShowFailure(QStringLiteral("Web Root"),
+                    QStringLiteral("Cannot write %1 into %2: %3")
+                        .arg(unwritten.join(QStringLiteral(", ")),
+                             QDir::cleanPath(pictureFiles_.folder),
+                             cause.isEmpty() ? QStringLiteral("the write failed") : cause));
+    }
     pageParts_.footer = ov::BuildHTMLCopyright(QStringLiteral("https://orvanta.example/"));
     pageParts_.appletFrames = ov::BuildAppletFrames(pictureFiles_.baseName, false);
 }
@@ -483,6 +511,9 @@ void MainWindow::ShowTitleAndVersion() {
     const QString version =
         QStringLiteral("v%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
     ui_.skin.BarCaption->setText(programTitle_ + QStringLiteral("  ") + version);
+    // Where the settings and pictures are kept: the program's own folder, --home, or the user's.
+    ui_.skin.BarCaption->setToolTip(QStringLiteral("Settings and web root: ") +
+                                    QDir::toNativeSeparators(programFolder_));
     setWindowTitle(ui_.skin.BarCaption->text());
     ui_.lblVersion->setText(version);
 }
@@ -644,7 +675,10 @@ void MainWindow::SaveSettings() {
     try {
         ov::WriteSettings(ov::SettingsFiles{programFolder_, programTitle_}, settings_);
     } catch (const std::exception& e) {
-        qWarning("The settings were not saved: %s", e.what());
+        // The settings file written before stays as it was.
+        ShowFailure(QStringLiteral("Settings Not Saved"),
+                    QStringLiteral("The settings were not saved: ") +
+                        QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -656,6 +690,10 @@ void MainWindow::DeletePictureFiles() {
 
 void MainWindow::ShowMsgWindow(const QString& title, const QString& text) {
     ui_.messageWindow->ShowMsgWindow(title, text);
+}
+
+void MainWindow::ShowFailure(const QString& title, const QString& text) {
+    ui_.messageWindow->ShowFailure(title, text);
 }
 
 void MainWindow::ChooseCaptionColor() {

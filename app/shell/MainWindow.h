@@ -95,6 +95,7 @@ public:
 
     // The message window of the shell; every part reports problems to the user through it.
     void ShowMsgWindow(const QString& title, const QString& text) override;
+    void ShowFailure(const QString& title, const QString& text) override;
 
     // The caption colour chosen in the colour dialog (0x00BBGGRR), as the dialog's OK applies it.
     void ApplyCaptionColor(std::int32_t dialogColor);

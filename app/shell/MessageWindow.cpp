@@ -35,6 +35,15 @@ void MessageWindow::layoutContents(const DialogFrameLayout& frame, TwipSize size
 }
 
 void MessageWindow::ShowMsgWindow(const QString& title, const QString& text) {
+    // With nobody at the screen the message would go unread: it goes to the log as well.
+    Show(title, text, !HasLocalUser());
+}
+
+void MessageWindow::ShowFailure(const QString& title, const QString& text) {
+    Show(title, text, true);
+}
+
+void MessageWindow::Show(const QString& title, const QString& text, bool toStandardError) {
     setSizeTwips(kSize);
     page_->hide();
     centreInParent();
@@ -43,8 +52,7 @@ void MessageWindow::ShowMsgWindow(const QString& title, const QString& text) {
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text_->setPlainText(lines);
-    // With nobody at the screen the message would go unread: it goes to the log as well.
-    if (!HasLocalUser()) {
+    if (toStandardError) {
         const QByteArray line = (title + QStringLiteral(": ") + lines).simplified().toLocal8Bit();
         std::fprintf(stderr, "%s\n", line.constData());
         std::fflush(stderr);

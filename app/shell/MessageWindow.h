@@ -22,6 +22,9 @@ public:
     // Sizes and lays out the panel, centres it in the window, sets the caption and the text
     // (CR LF pairs, and lone CRs or LFs, start new lines), and shows it above its siblings.
     void ShowMsgWindow(const QString& title, const QString& text);
+    // The same for a failure the user must know of (a file not written, a port not opened): on
+    // standard error too, with or without a local user.
+    void ShowFailure(const QString& title, const QString& text);
 
     QPlainTextEdit* txtMsgWindow() const { return text_; }
     QWidget* HTTPMsgWindow() const { return page_; }
@@ -30,6 +33,8 @@ protected:
     void layoutContents(const DialogFrameLayout& frame, TwipSize size) override;
 
 private:
+    void Show(const QString& title, const QString& text, bool toStandardError);
+
     QPlainTextEdit* text_;
     QWidget* page_;
 };
