@@ -144,9 +144,14 @@ MainWindowUi BuildMainWindowUi(QWidget& form) {
     ui.txtViewPassword = passwordField(server, "txtViewPassword", {124, 66, 130, 22});
     label(server, QStringLiteral("Admin password"), {12, 94, 110, 22});
     ui.txtAdminPassword = passwordField(server, "txtAdminPassword", {124, 94, 130, 22});
-    label(server, QStringLiteral("Empty: this computer only"), {258, 94, 146, 22})
-        ->setToolTip(QStringLiteral("Without an administrator password, only this computer may "
-                                    "open the administration page and use the remote control."));
+    QLabel* adminHint =
+        label(server, QStringLiteral("Empty: this computer only"), {258, 94, 140, 22});
+    // Small, and wrapped where a wider font would not fit the panel.
+    adminHint->setStyleSheet(QStringLiteral("font-size: 10px;"));
+    adminHint->setWordWrap(true);
+    adminHint->setToolTip(
+        QStringLiteral("Without an administrator password, only this computer may "
+                       "open the administration page and use the remote control."));
     label(server, QStringLiteral("Welcome message (HTML may be used)"), {12, 122, 388, 18});
     ui.txtWebCamWelcomeMessage =
         named(new QTextEdit(server), "txtWebCamWelcomeMessage", {12, 142, 388, 100});
