@@ -186,6 +186,11 @@ AsyncSocket::AsyncSocket(int index, QObject* parent)
 AsyncSocket::~AsyncSocket() {
     if (lookupID_ >= 0)
         QHostInfo::abortHostLookup(lookupID_);
+    ReleaseDescriptor();
+}
+
+void AsyncSocket::ReleaseDescriptor() {
+    // Not watched any more before the descriptor goes, so that nobody polls a closed one.
     readNotifier_->setEnabled(false);
     writeNotifier_->setEnabled(false);
     if (tls_)
@@ -449,13 +454,7 @@ void AsyncSocket::Close() {
         lookupID_ = -1;
     }
     ++serial_;
-    // Not watched any more before the descriptor goes, so that nobody polls a closed one.
-    readNotifier_->setEnabled(false);
-    writeNotifier_->setEnabled(false);
-    if (tls_)
-        CloseTls();
-    else if (fd_ >= 0)
-        ::close(fd_);
+    ReleaseDescriptor();
     fd_ = -1;
     received_.clear();
     unsent_.clear();

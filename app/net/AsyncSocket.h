@@ -154,6 +154,8 @@ private:
     void OnTlsData();
     void OnTlsWritten();
     void OnTlsError();
+    // Stops watching the descriptor and closes it (with its TLS session, if any).
+    void ReleaseDescriptor();
     void CloseTls();
 
     int index_;
