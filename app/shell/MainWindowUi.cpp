@@ -25,8 +25,11 @@ QLineEdit, QTextEdit, QComboBox {
 }
 QLineEdit:focus, QTextEdit:focus, QComboBox:focus { border-color: #e8892b; }
 QLineEdit[readOnly="true"] { color: #9fb3c8; }
-QComboBox QAbstractItemView { background: #11151b; color: #e6edf3;
-    selection-background-color: #e8892b; }
+QComboBox { combobox-popup: 0; }
+QComboBoxPrivateContainer { background: #11151b; border: 1px solid #3a4350; }
+QComboBox QAbstractItemView { background: #11151b; color: #e6edf3; border: none; outline: 0;
+    selection-background-color: #e8892b; selection-color: #11151b; }
+QComboBox QAbstractItemView::item { padding: 2px 4px; }
 QSlider::groove:horizontal { height: 4px; background: #2b323c; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: #e8892b; border-radius: 2px; }
 QSlider::handle:horizontal { width: 10px; margin: -5px 0; border-radius: 5px;

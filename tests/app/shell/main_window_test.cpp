@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -328,6 +329,23 @@ TEST_F(MainWindowTest, SourceBoxShowsAGreyPlaceholderAndThePictureWellSaysWhatTo
     EXPECT_LT(placeholder, LightestText(source) - 0.15);
     EXPECT_FALSE(ui.sourceHint->isVisible());
     EXPECT_TRUE(form.preview()->Hint().isEmpty());
+}
+
+TEST_F(MainWindowTest, SourceListDropsDownInTheSkinsColours) {
+    MainWindow form(dir.path(), QStringLiteral(OV_API_LIBRARY), NoCameras());
+    form.show();
+    form.Activate();
+    QComboBox* source = form.ui().cmboSource;
+    source->showPopup();
+    QWidget* list = source->view()->window();
+    ASSERT_TRUE(ovtest::WaitUntil([list] { return list->isVisible(); }));
+    // Below the box, not over it, with a dark frame and background as the panels have.
+    EXPECT_GE(list->mapToGlobal(QPoint(0, 0)).y(),
+              source->mapToGlobal(QPoint(0, source->height())).y() - 1);
+    const QImage image = list->grab().toImage();
+    EXPECT_LT(image.pixelColor(0, 0).lightnessF(), 0.3);
+    EXPECT_LT(image.pixelColor(image.width() - 3, image.height() - 3).lightnessF(), 0.3);
+    source->hidePopup();
 }
 
 TEST_F(MainWindowTest, PictureWellGivesTheSourcesReasonWhenItFails) {
