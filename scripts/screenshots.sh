@@ -40,7 +40,7 @@ Xvfb ":$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=":$display"
 for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && break
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
     sleep 0.1
 done
 
