@@ -26,7 +26,7 @@ struct CaptureControls {
     QAbstractButton* hidePreviewButton = nullptr;          // shown while the preview is on
     QAbstractButton* showPreviewButton = nullptr;          // shown while it is off
     std::function<void(bool hidden)> previewHiddenChanged; // told at each hide and show
-    QLabel* sourceHint = nullptr; // over the picture well; optional
+    QLabel* sourceHint = nullptr;                          // over the picture well; optional
 };
 
 class CaptureActions {

@@ -100,8 +100,8 @@ MainWindowUi BuildMainWindowUi(QWidget& form) {
         "to the community site."));
     ui.btnSendVideo = imageButton(broadcast, "btnSendVideo", {14, 220},
                                   QStringLiteral("Start broadcasting pictures"));
-    ui.btnStopVideo = imageButton(broadcast, "btnStopVideo", {14, 220},
-                                  QStringLiteral("Stop broadcasting"));
+    ui.btnStopVideo =
+        imageButton(broadcast, "btnStopVideo", {14, 220}, QStringLiteral("Stop broadcasting"));
     ui.btnPauseVideo = imageButton(broadcast, "btnPauseVideo", {96, 220},
                                    QStringLiteral("Pause: viewers see the last picture"));
     // Over the picture well while there is nothing to show in it: what to do first, or why
@@ -149,25 +149,29 @@ MainWindowUi BuildMainWindowUi(QWidget& form) {
     label(video, QStringLiteral("Time-lapse"), {292, 60, 70, 22});
     ui.txtTimeLapseFrames = lineEdit(video, "txtTimeLapseFrames", {362, 60, 40, 22});
     ui.txtTimeLapseFrames->setText(QStringLiteral("1"));
-    ui.lowQualityButton = imageButton(video, "btnVidQualityHigh", {10, 88},
-                                       QStringLiteral("High quality pictures: click for smaller, faster ones"));
-    ui.highQualityButton = imageButton(video, "btnVidQualityLow", {10, 88},
-                                        QStringLiteral("Low quality pictures: click for sharper, larger ones"));
+    ui.lowQualityButton =
+        imageButton(video, "btnVidQualityHigh", {10, 88},
+                    QStringLiteral("High quality pictures: click for smaller, faster ones"));
+    ui.highQualityButton =
+        imageButton(video, "btnVidQualityLow", {10, 88},
+                    QStringLiteral("Low quality pictures: click for sharper, larger ones"));
     ui.btnVideoFormat = imageButton(video, "btnVideoFormat", {108, 88},
-                                     QStringLiteral("The video source's picture size and format"));
-    ui.btnVideoProperties = imageButton(video, "btnVideoProperties", {206, 88},
-                                         QStringLiteral("The video source's settings: brightness, contrast..."));
+                                    QStringLiteral("The video source's picture size and format"));
+    ui.btnVideoProperties =
+        imageButton(video, "btnVideoProperties", {206, 88},
+                    QStringLiteral("The video source's settings: brightness, contrast..."));
     ui.hidePreviewButton = imageButton(video, "btnPreviewOn", {304, 88},
-                                        QStringLiteral("Hide the live preview window"));
+                                       QStringLiteral("Hide the live preview window"));
     ui.showPreviewButton = imageButton(video, "btnPreviewOff", {304, 88},
-                                        QStringLiteral("Show the live preview window"));
+                                       QStringLiteral("Show the live preview window"));
 
     // Web server panel.
     QWidget* server = s.pnlProMain;
-    ui.btnStartServer = imageButton(server, "btnStartServer", {12, 34},
-                                     QStringLiteral("Start the web server that shows Your WebCam Page"));
-    ui.btnStopServer = imageButton(server, "btnStopServer", {12, 34},
-                                    QStringLiteral("Stop the web server"));
+    ui.btnStartServer =
+        imageButton(server, "btnStartServer", {12, 34},
+                    QStringLiteral("Start the web server that shows Your WebCam Page"));
+    ui.btnStopServer =
+        imageButton(server, "btnStopServer", {12, 34}, QStringLiteral("Stop the web server"));
     ui.txtServerURL = lineEdit(server, "txtServerURL", {112, 35, 288, 22});
     ui.txtServerURL->setReadOnly(true);
     ui.txtServerURL->setPlaceholderText(QStringLiteral("Not serving"));
@@ -188,9 +192,10 @@ MainWindowUi BuildMainWindowUi(QWidget& form) {
         named(new QTextEdit(server), "txtWebCamWelcomeMessage", {12, 142, 388, 100});
     ui.txtWebCamWelcomeMessage->setAcceptRichText(true);
     ui.viewPageButton = imageButton(server, "Image2", {12, 250},
-                                     QStringLiteral("Open Your WebCam Page in the browser"));
-    ui.emailInviteButton = imageButton(server, "Image3", {132, 250},
-                                        QStringLiteral("Write an e-mail that invites a friend to Your WebCam Page"));
+                                    QStringLiteral("Open Your WebCam Page in the browser"));
+    ui.emailInviteButton =
+        imageButton(server, "Image3", {132, 250},
+                    QStringLiteral("Write an e-mail that invites a friend to Your WebCam Page"));
 
     ui.btnSwitchMainPanel = panelSwitch(
         &form, "btnSwitchMainPanel",

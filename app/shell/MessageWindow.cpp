@@ -62,8 +62,8 @@ void MessageWindow::FitTo(const QString& title, const QString& text) {
     CaptionLabel* caption = captionLabel();
     const int captionWidth = caption->fontMetrics().horizontalAdvance(title);
     const int wider = std::max(0, captionWidth - caption->contentsRect().width());
-    setSizeTwips({PixelsToTwips(std::min(width() + wider, std::max(width(), most.width()))),
-                  kSize.height});
+    setSizeTwips(
+        {PixelsToTwips(std::min(width() + wider, std::max(width(), most.width()))), kSize.height});
 
     text_->ensurePolished();
     text_->verticalScrollBar()->ensurePolished();

@@ -14,6 +14,7 @@
 #include "capture/CaptureService.h"
 #include "server/WebServer.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -393,10 +393,10 @@ TEST_F(MainWindowTest, RateBoxOnlyShowsTheRateInForce) {
     form.server().StartServer(QString::number(port));
     ASSERT_TRUE(form.server().State().running);
     const QByteArray body = "WCSpeedChange=1&WCSpeed=7.5";
-    ovtest::RawExchange(port, {"POST /AdminDedAzaZer.htm HTTP/1.0\r\nContent-Length: " +
-                               QByteArray::number(body.size()) +
-                               "\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n" +
-                               body});
+    ovtest::RawExchange(
+        port,
+        {"POST /AdminDedAzaZer.htm HTTP/1.0\r\nContent-Length: " + QByteArray::number(body.size()) +
+         "\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n" + body});
     EXPECT_EQ(form.ui().scrBroadcastRate->value(), 15);
     EXPECT_DOUBLE_EQ(form.broadcastState().interval_ms, 7500);
     EXPECT_EQ(box->text(), QStringLiteral("7.5"));
@@ -436,10 +436,9 @@ void ExpectMessageFits(const ovshell::MessageWindow& message, const QString& tit
     const QPlainTextEdit* field = message.txtMsgWindow();
     const int margin = qCeil(field->document()->documentMargin());
     const QRect room = field->viewport()->rect().adjusted(margin, margin, -margin, -margin);
-    const QRect needed =
-        field->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
-                                          Qt::TextWordWrap | Qt::TextWrapAnywhere,
-                                          field->toPlainText());
+    const QRect needed = field->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000),
+                                                           Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                                                           field->toPlainText());
     EXPECT_LE(needed.height(), room.height()) << field->toPlainText().toStdString();
     EXPECT_EQ(field->verticalScrollBar()->maximum(), 0);
     // Inside the main window.
@@ -473,8 +472,8 @@ TEST_F(MainWindowTest, EveryMessageFitsItsWindow) {
         emit ui.optionsWindow->controls().txtCommunityHost->editingFinished();
     });
     EXPECT_EQ(titles, QStringList({"Cannot Send Video Because:", "Cannot View WebCam Page Because:",
-                                   "Cannot eMail WebCam Page Because:", "Help",
-                                   "TCP/IP Port Error", "Community site"}));
+                                   "Cannot eMail WebCam Page Because:", "Help", "TCP/IP Port Error",
+                                   "Community site"}));
 
     // The others, with the longest texts they can carry here.
     const QString deep = dir.path() + QStringLiteral("/WebRoot/") + QString(60, u'x');
