@@ -4,6 +4,7 @@
 #include "net/UrlCodec.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 
 namespace ov {
@@ -31,8 +32,8 @@ QString InvitationBody(const QString& serverUrl, const QString& viewPassword) {
 
 } // namespace
 
-void DesktopUrlOpener::OpenUrl(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+bool DesktopUrlOpener::OpenUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 SharingActions::SharingActions(Sources sources, UrlOpener& opener)
@@ -63,7 +64,13 @@ void SharingActions::EmailInvitation() {
 }
 
 void SharingActions::OpenHelp() {
-    opener_.OpenUrl(QUrl::fromLocalFile(sources_.webRoot + QStringLiteral("/help.htm")));
+    const QString page = QDir::cleanPath(sources_.webRoot + QStringLiteral("/help.htm"));
+    if (!opener_.OpenUrl(QUrl::fromLocalFile(page)))
+        sources_.messages.ShowMsgWindow(
+            QStringLiteral("Help"),
+            QStringLiteral("No browser could be started to show the help. The help page is the "
+                           "file\n%1\nOpen it in a web browser.")
+                .arg(QDir::toNativeSeparators(page)));
 }
 
 } // namespace ov

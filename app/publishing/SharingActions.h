@@ -2,8 +2,8 @@
 
 // The three one-click actions that hand the broadcast to the desktop: open the program's own
 // page in the browser, prepare an e-mail that invites a friend to it, and open the help page.
-// The desktop starts whatever program is registered for the link; nothing is waited for and no
-// result is checked, so a missing browser, mail program or help file simply has no effect.
+// The desktop starts whatever program is registered for the link; nothing is waited for. When
+// the desktop cannot open the help page at all, a message says where the file is.
 //
 // The window builds the actions from what it shows (is the server running, its address, the
 // viewer password) and runs them from its "view my page", "e-mail invitation" and help buttons.
@@ -23,13 +23,14 @@ class MessageSink;
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    virtual void OpenUrl(const QUrl& url) = 0;
+    // False when no program could be started for the URL.
+    virtual bool OpenUrl(const QUrl& url) = 0;
 };
 
 // The desktop's own opener: the browser, mail program or viewer registered for the URL.
 class DesktopUrlOpener final : public UrlOpener {
 public:
-    void OpenUrl(const QUrl& url) override;
+    bool OpenUrl(const QUrl& url) override;
 };
 
 class SharingActions {
@@ -50,7 +51,8 @@ public:
     // Opens the mail program with an invitation to the own page. Only the address is needed:
     // the invitation may be written before the server is started.
     void EmailInvitation();
-    // Opens the help page of the web root (btnHelp).
+    // Opens the help page of the web root (btnHelp); when no browser can be started, says
+    // where the page is.
     void OpenHelp();
 
 private:

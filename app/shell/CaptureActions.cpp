@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 
 namespace ov {
 
@@ -30,8 +31,12 @@ void CaptureActions::EnumerateDrivers() {
 }
 
 bool CaptureActions::ConnectFirstDriver() {
-    if (!capture_.Connect(0))
+    if (!capture_.Connect(0)) {
+        ShowSourceHint();
         return false;
+    }
+    deviceTrouble_.clear();
+    ShowSourceHint();
     preview_.SetScale(true);
     preview_.SetPreviewRate(kPreviewRate_ms);
     preview_.SetPreview(true);
@@ -40,10 +45,12 @@ bool CaptureActions::ConnectFirstDriver() {
 
 void CaptureActions::SelectSource() {
     const int index = controls_.cmboSource->currentIndex();
-    if (index < 0)
-        return;
-    if (capture_.Connect(index) && !previewHidden_)
-        preview_.PlaceForPreview();
+    if (index >= 0 && capture_.Connect(index)) {
+        deviceTrouble_.clear();
+        if (!previewHidden_)
+            preview_.PlaceForPreview();
+    }
+    ShowSourceHint();
 }
 
 void CaptureActions::HidePreview() {
@@ -101,6 +108,31 @@ void CaptureActions::VideoSource() {
 void CaptureActions::FollowMainWindow() {
     if (!previewHidden_)
         preview_.MoveBesideMainWindow();
+}
+
+void CaptureActions::ReportDeviceTrouble(const QString& reason) {
+    deviceTrouble_ = reason;
+    ShowSourceHint();
+}
+
+QString CaptureActions::SourceHint() const {
+    if (!deviceTrouble_.isEmpty())
+        return QStringLiteral("The video source gives no pictures:\n") + deviceTrouble_;
+    if (controls_.cmboSource->currentIndex() < 0)
+        return QStringLiteral("No video source yet.\nChoose one in Select Video Source under "
+                              "Video Settings, then press Start.");
+    return {};
+}
+
+void CaptureActions::ShowSourceHint() {
+    const QString hint = SourceHint();
+    preview_.SetHint(hint);
+    if (QLabel* label = controls_.sourceHint) {
+        label->setText(hint);
+        label->setToolTip(hint);
+        label->setVisible(!hint.isEmpty());
+        label->raise();
+    }
 }
 
 } // namespace ov

@@ -11,6 +11,7 @@
 class QAbstractButton;
 class QComboBox;
 class QDialog;
+class QLabel;
 class QWidget;
 
 namespace ov {
@@ -25,6 +26,7 @@ struct CaptureControls {
     QAbstractButton* hidePreviewButton = nullptr;          // shown while the preview is on
     QAbstractButton* showPreviewButton = nullptr;          // shown while it is off
     std::function<void(bool hidden)> previewHiddenChanged; // told at each hide and show
+    QLabel* sourceHint = nullptr;                          // over the picture well; optional
 };
 
 class CaptureActions {
@@ -51,8 +53,15 @@ public:
     void VideoSource(); // btnVideoProperties
     // After the main window was dragged.
     void FollowMainWindow();
+    // The connected source failed or was lost: the reason is shown until a source connects.
+    void ReportDeviceTrouble(const QString& reason);
+    // What the picture well and the preview say while no pictures come: the source's trouble,
+    // else how to choose a source while none is chosen, else nothing.
+    QString SourceHint() const;
 
 private:
+    void ShowSourceHint();
+
     CaptureService& capture_;
     PreviewWindow& preview_;
     BroadcastActions& broadcast_;
@@ -62,6 +71,7 @@ private:
     RunDialog runDialog_;
     QStringList sourceNames_;
     bool previewHidden_ = false;
+    QString deviceTrouble_;
 };
 
 } // namespace ov

@@ -50,6 +50,10 @@ MainSkin CreateMainSkin(QWidget& window) {
                                     s.pnlTitleBarButtons);
     s.btnQuit =
         new ImageButton(QStringLiteral("btnQuit"), QStringLiteral("btnQuit"), s.pnlTitleBarButtons);
+    s.btnHelp->setToolTip(QStringLiteral("Help: opens the help page in your browser"));
+    s.btnOptions->setToolTip(QStringLiteral("Options: start-up, server port, FTP"));
+    s.btnMinimize->setToolTip(QStringLiteral("Minimise"));
+    s.btnQuit->setToolTip(QStringLiteral("Quit: stops the broadcast and the web server"));
 
     s.pnlBroadcast = backedPanel(QStringLiteral("pnlBroadcast"), QStringLiteral("imgBGBroadcast"),
                                  s.imgBGBroadcast, &window);

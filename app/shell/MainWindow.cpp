@@ -135,7 +135,9 @@ MainWindow::MainWindow(const QString& programFolder, const QString& imagingLibra
     keepWhite();
 
     capture_ = std::make_unique<ov::CaptureService>(*deviceIo_);
-    capture_->SetErrorCallback([this](int number, const QString&) {
+    capture_->SetErrorCallback([this](int number, const QString& reason) {
+        if (captureActions_)
+            captureActions_->ReportDeviceTrouble(reason);
         if (const auto message = ov::CaptureErrorMessage(number))
             ShowMsgWindow(message->title, message->text);
     });
@@ -487,7 +489,8 @@ void MainWindow::WireCaptureControls() {
     captureActions_ = std::make_unique<ov::CaptureActions>(
         *capture_, *preview_, *broadcast_, broadcast_->state(),
         ov::CaptureControls{ui_.cmboSource, ui_.hidePreviewButton, ui_.showPreviewButton,
-                            [this](bool hidden) { settings_.previewHidden = hidden; }},
+                            [this](bool hidden) { settings_.previewHidden = hidden; },
+                            ui_.sourceHint},
         this);
     captureActions_->EnumerateDrivers();
     pageParts_.sourceOptions = ov::WebCamListHtml(captureActions_->SourceNames());
@@ -515,7 +518,6 @@ void MainWindow::ShowTitleAndVersion() {
     ui_.skin.BarCaption->setToolTip(QStringLiteral("Settings and web root: ") +
                                     QDir::toNativeSeparators(programFolder_));
     setWindowTitle(ui_.skin.BarCaption->text());
-    ui_.lblVersion->setText(version);
 }
 
 void MainWindow::ShowStopped() {

@@ -25,8 +25,11 @@ QLineEdit, QTextEdit, QComboBox {
 }
 QLineEdit:focus, QTextEdit:focus, QComboBox:focus { border-color: #e8892b; }
 QLineEdit[readOnly="true"] { color: #9fb3c8; }
-QComboBox QAbstractItemView { background: #11151b; color: #e6edf3;
-    selection-background-color: #e8892b; }
+QComboBox { combobox-popup: 0; }
+QComboBoxPrivateContainer { background: #11151b; border: 1px solid #3a4350; }
+QComboBox QAbstractItemView { background: #11151b; color: #e6edf3; border: none; outline: 0;
+    selection-background-color: #e8892b; selection-color: #11151b; }
+QComboBox QAbstractItemView::item { padding: 2px 4px; }
 QSlider::groove:horizontal { height: 4px; background: #2b323c; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: #e8892b; border-radius: 2px; }
 QSlider::handle:horizontal { width: 10px; margin: -5px 0; border-radius: 5px;
@@ -60,9 +63,10 @@ QLabel* label(QWidget* parent, const QString& text, QRect geometry) {
     return l;
 }
 
-ImageButton* imageButton(QWidget* parent, const char* name, QPoint at) {
+ImageButton* imageButton(QWidget* parent, const char* name, QPoint at, const QString& tip) {
     auto* button = new ImageButton(QString::fromLatin1(name), QString::fromLatin1(name), parent);
     button->move(at);
+    button->setToolTip(tip);
     return button;
 }
 
@@ -90,9 +94,23 @@ MainWindowUi BuildMainWindowUi(QWidget& form) {
     ui.btnCaptionColor = named(new QPushButton(broadcast), "btnCaptionColor", {150, 188, 24, 22});
     ui.btnCaptionColor->setToolTip(QStringLiteral("Caption colour"));
     ui.btnCaptionColor->setFocusPolicy(Qt::NoFocus);
-    ui.btnSendVideo = imageButton(broadcast, "btnSendVideo", {14, 220});
-    ui.btnStopVideo = imageButton(broadcast, "btnStopVideo", {14, 220});
-    ui.btnPauseVideo = imageButton(broadcast, "btnPauseVideo", {96, 220});
+    ui.cmboBroadcastTo->setToolTip(QStringLiteral(
+        "Where the pictures go. Your WebCam Page: this computer's own web server shows them to "
+        "the people you give its address to (see Web Server). CommunityCam Page: they are posted "
+        "to the community site."));
+    ui.btnSendVideo = imageButton(broadcast, "btnSendVideo", {14, 220},
+                                  QStringLiteral("Start broadcasting pictures"));
+    ui.btnStopVideo =
+        imageButton(broadcast, "btnStopVideo", {14, 220}, QStringLiteral("Stop broadcasting"));
+    ui.btnPauseVideo = imageButton(broadcast, "btnPauseVideo", {96, 220},
+                                   QStringLiteral("Pause: viewers see the last picture"));
+    // Over the picture well while there is nothing to show in it: what to do first, or why
+    // the video source gives no pictures.
+    ui.sourceHint = new QLabel(broadcast);
+    ui.sourceHint->setGeometry(18, 36, 152, 112);
+    ui.sourceHint->setAlignment(Qt::AlignCenter);
+    ui.sourceHint->setWordWrap(true);
+    ui.sourceHint->setStyleSheet(QStringLiteral("color: #9fb3c8; font-size: 11px;"));
 
     // Server status.
     ui.lblHTTPServerStatus =
@@ -112,31 +130,48 @@ MainWindowUi BuildMainWindowUi(QWidget& form) {
 
     // Video settings.
     QWidget* video = s.pnlVideoSettings;
-    ui.cmboSource = named(new QComboBox(video), "cmboSource", {10, 32, 240, 22});
-    ui.cmboSource->setToolTip(QStringLiteral("Select Video Source"));
-    ui.lblVersion = named(new QLabel(video), "lblVersion", {330, 35, 72, 16});
-    ui.lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.cmboSource = named(new PlaceholderComboBox(video), "cmboSource", {10, 32, 392, 22});
+    ui.cmboSource->setPlaceholderText(QStringLiteral("Select Video Source"));
+    ui.cmboSource->setToolTip(QStringLiteral("The camera (or the test pattern) to broadcast"));
     label(video, QStringLiteral("Rate"), {10, 60, 34, 22});
     ui.scrBroadcastRate =
         named(new QSlider(Qt::Horizontal, video), "scrBroadcastRate", {46, 60, 150, 22});
     ui.scrBroadcastRate->setRange(0, 120);
     ui.scrBroadcastRate->setPageStep(2);
+    // The rate in force, for reading only: the slider sets it.
     ui.txtBroadcastRate = lineEdit(video, "txtBroadcastRate", {202, 60, 44, 22});
+    ui.txtBroadcastRate->setReadOnly(true);
+    ui.txtBroadcastRate->setFocusPolicy(Qt::NoFocus);
+    ui.txtBroadcastRate->setToolTip(
+        QStringLiteral("Seconds between pictures; move the slider to change it"));
+    ui.scrBroadcastRate->setToolTip(QStringLiteral("Seconds between pictures"));
     label(video, QStringLiteral("sec"), {250, 60, 26, 22});
     label(video, QStringLiteral("Time-lapse"), {292, 60, 70, 22});
     ui.txtTimeLapseFrames = lineEdit(video, "txtTimeLapseFrames", {362, 60, 40, 22});
     ui.txtTimeLapseFrames->setText(QStringLiteral("1"));
-    ui.lowQualityButton = imageButton(video, "btnVidQualityHigh", {10, 88});
-    ui.highQualityButton = imageButton(video, "btnVidQualityLow", {10, 88});
-    ui.btnVideoFormat = imageButton(video, "btnVideoFormat", {108, 88});
-    ui.btnVideoProperties = imageButton(video, "btnVideoProperties", {206, 88});
-    ui.hidePreviewButton = imageButton(video, "btnPreviewOn", {304, 88});
-    ui.showPreviewButton = imageButton(video, "btnPreviewOff", {304, 88});
+    ui.lowQualityButton =
+        imageButton(video, "btnVidQualityHigh", {10, 88},
+                    QStringLiteral("High quality pictures: click for smaller, faster ones"));
+    ui.highQualityButton =
+        imageButton(video, "btnVidQualityLow", {10, 88},
+                    QStringLiteral("Low quality pictures: click for sharper, larger ones"));
+    ui.btnVideoFormat = imageButton(video, "btnVideoFormat", {108, 88},
+                                    QStringLiteral("The video source's picture size and format"));
+    ui.btnVideoProperties =
+        imageButton(video, "btnVideoProperties", {206, 88},
+                    QStringLiteral("The video source's settings: brightness, contrast..."));
+    ui.hidePreviewButton = imageButton(video, "btnPreviewOn", {304, 88},
+                                       QStringLiteral("Hide the live preview window"));
+    ui.showPreviewButton = imageButton(video, "btnPreviewOff", {304, 88},
+                                       QStringLiteral("Show the live preview window"));
 
     // Web server panel.
     QWidget* server = s.pnlProMain;
-    ui.btnStartServer = imageButton(server, "btnStartServer", {12, 34});
-    ui.btnStopServer = imageButton(server, "btnStopServer", {12, 34});
+    ui.btnStartServer =
+        imageButton(server, "btnStartServer", {12, 34},
+                    QStringLiteral("Start the web server that shows Your WebCam Page"));
+    ui.btnStopServer =
+        imageButton(server, "btnStopServer", {12, 34}, QStringLiteral("Stop the web server"));
     ui.txtServerURL = lineEdit(server, "txtServerURL", {112, 35, 288, 22});
     ui.txtServerURL->setReadOnly(true);
     ui.txtServerURL->setPlaceholderText(QStringLiteral("Not serving"));
@@ -156,8 +191,11 @@ MainWindowUi BuildMainWindowUi(QWidget& form) {
     ui.txtWebCamWelcomeMessage =
         named(new QTextEdit(server), "txtWebCamWelcomeMessage", {12, 142, 388, 100});
     ui.txtWebCamWelcomeMessage->setAcceptRichText(true);
-    ui.viewPageButton = imageButton(server, "Image2", {12, 250});
-    ui.emailInviteButton = imageButton(server, "Image3", {132, 250});
+    ui.viewPageButton = imageButton(server, "Image2", {12, 250},
+                                    QStringLiteral("Open Your WebCam Page in the browser"));
+    ui.emailInviteButton =
+        imageButton(server, "Image3", {132, 250},
+                    QStringLiteral("Write an e-mail that invites a friend to Your WebCam Page"));
 
     ui.btnSwitchMainPanel = panelSwitch(
         &form, "btnSwitchMainPanel",

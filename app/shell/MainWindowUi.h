@@ -31,6 +31,7 @@ struct MainWindowUi {
     ImageButton* btnSendVideo;
     ImageButton* btnStopVideo;
     ImageButton* btnPauseVideo;
+    QLabel* sourceHint; // over the picture well: what to do first, or the source's trouble
 
     // Server status panel (shares its place with the watchers panel).
     QLabel* lblHTTPServerStatus;
@@ -42,7 +43,6 @@ struct MainWindowUi {
 
     // Video settings panel.
     QComboBox* cmboSource;
-    QLabel* lblVersion;
     QSlider* scrBroadcastRate;
     QLineEdit* txtBroadcastRate;
     QLineEdit* txtTimeLapseFrames;

@@ -3,10 +3,19 @@
 #include "LocalUser.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ovshell {
+
+namespace {
+
+// Kept free between a grown message window and the edges of the window it is shown in.
+constexpr int kRoomAroundPx = 16;
+
+} // namespace
 
 MessageWindow::MessageWindow(QWidget* parent)
     : DialogFrame(QStringLiteral("pnlMsgWindow"), QStringLiteral("MsgWindow"),
@@ -43,15 +52,48 @@ void MessageWindow::ShowFailure(const QString& title, const QString& text) {
     Show(title, text, true);
 }
 
-void MessageWindow::Show(const QString& title, const QString& text, bool toStandardError) {
+void MessageWindow::FitTo(const QString& title, const QString& text) {
+    // The usual size, grown (up to the parent's size) until the whole title and the whole text
+    // can be read without scrolling.
+    QSize most(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (parentWidget())
+        most = parentWidget()->size() - QSize(2 * kRoomAroundPx, 2 * kRoomAroundPx);
     setSizeTwips(kSize);
+    CaptionLabel* caption = captionLabel();
+    const int captionWidth = caption->fontMetrics().horizontalAdvance(title);
+    const int wider = std::max(0, captionWidth - caption->contentsRect().width());
+    setSizeTwips(
+        {PixelsToTwips(std::min(width() + wider, std::max(width(), most.width()))), kSize.height});
+
+    text_->ensurePolished();
+    text_->verticalScrollBar()->ensurePolished();
+    const int margin = qCeil(text_->document()->documentMargin());
+    const QRect room = text_->contentsRect().adjusted(
+        margin, margin, -margin - text_->verticalScrollBar()->sizeHint().width(), -margin);
+    const int textHeight = text_->fontMetrics()
+                               .boundingRect(QRect(0, 0, room.width(), QWIDGETSIZE_MAX),
+                                             Qt::TextWordWrap | Qt::TextWrapAnywhere, text)
+                               .height();
+    const int taller = std::max(0, textHeight - room.height());
+    setSizeTwips({PixelsToTwips(width()),
+                  PixelsToTwips(std::min(height() + taller, std::max(height(), most.height())))});
+
+    // A title longer than even the widest window is cut, and whole in the tooltip.
+    const bool cut = captionWidth > caption->contentsRect().width();
+    setCaption(cut ? caption->fontMetrics().elidedText(title, Qt::ElideRight,
+                                                       caption->contentsRect().width())
+                   : title);
+    caption->setToolTip(cut ? title : QString());
+}
+
+void MessageWindow::Show(const QString& title, const QString& text, bool toStandardError) {
     page_->hide();
-    centreInParent();
-    setCaption(title);
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text_->setPlainText(lines);
+    FitTo(title, lines);
+    centreInParent();
     if (toStandardError) {
         const QByteArray line = (title + QStringLiteral(": ") + lines).simplified().toLocal8Bit();
         std::fprintf(stderr, "%s\n", line.constData());

@@ -21,6 +21,8 @@ public:
 
     // Sizes and lays out the panel, centres it in the window, sets the caption and the text
     // (CR LF pairs, and lone CRs or LFs, start new lines), and shows it above its siblings.
+    // The panel grows from its usual size (up to its parent's) until the caption and the whole
+    // text fit; a caption still too long is cut, and kept whole in its tooltip.
     void ShowMsgWindow(const QString& title, const QString& text);
     // The same for a failure the user must know of (a file not written, a port not opened): on
     // standard error too, with or without a local user.
@@ -33,6 +35,7 @@ protected:
     void layoutContents(const DialogFrameLayout& frame, TwipSize size) override;
 
 private:
+    void FitTo(const QString& title, const QString& text);
     void Show(const QString& title, const QString& text, bool toStandardError);
 
     QPlainTextEdit* text_;

@@ -13,7 +13,7 @@ namespace {
 
 // Places inside the panel, in pixels: the frame's title strip takes the top 30.
 constexpr int kMargin = 12;
-constexpr int kContentWidth = 344;
+constexpr int kContentWidth = 432;
 constexpr int kFirstCheckTop = 36;
 constexpr int kCheckPitch = 18;
 constexpr int kCheckRows = 5;

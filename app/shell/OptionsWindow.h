@@ -41,7 +41,7 @@ struct OptionsControls {
 class OptionsWindow : public DialogFrame {
     Q_OBJECT
 public:
-    static constexpr TwipSize kSize{5520, 2835};
+    static constexpr TwipSize kSize{6840, 2835};
 
     explicit OptionsWindow(QWidget* parent);
 

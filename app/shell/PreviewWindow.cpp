@@ -50,6 +50,11 @@ void PreviewWindow::SetScale(bool on) {
     update();
 }
 
+void PreviewWindow::SetHint(const QString& hint) {
+    hint_ = hint;
+    update();
+}
+
 void PreviewWindow::SetPreviewRate(int interval_ms) {
     timer_.setInterval(interval_ms);
 }
@@ -88,6 +93,11 @@ void PreviewWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (picture_.isNull()) {
         painter.fillRect(rect(), Qt::black);
+        painter.setPen(QColor(0x9f, 0xb3, 0xc8));
+        QFont font = painter.font();
+        font.setPixelSize(11);
+        painter.setFont(font);
+        painter.drawText(rect().adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap, hint_);
         return;
     }
     if (scale_) {

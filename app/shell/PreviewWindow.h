@@ -46,6 +46,9 @@ public:
     // The window frame's thickness on each side, as the window system draws it.
     QMargins FrameMargins() const;
     const QImage& ShownPicture() const { return picture_; }
+    // Said in the window while there is no picture (why, or what to do); empty for none.
+    void SetHint(const QString& hint);
+    QString Hint() const { return hint_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +62,7 @@ private:
     QTimer timer_;
     bool scale_ = false;
     QImage picture_;
+    QString hint_;
 };
 
 } // namespace ov

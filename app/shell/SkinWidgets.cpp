@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <stdexcept>
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr int kCaptionHeightPx = 16;
 const QColor kDialogFace(0x1b, 0x20, 0x27);
+const QColor kPlaceholderGrey(0x7d, 0x85, 0x90);
 
 QPixmap tinted(const QPixmap& picture, const QColor& tint) {
     QPixmap out = picture;
@@ -134,6 +137,23 @@ void ImageButton::leaveEvent(QEvent* event) {
     update();
 }
 
+void PlaceholderComboBox::paintEvent(QPaintEvent* event) {
+    if (currentIndex() >= 0 || placeholderText().isEmpty()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    painter.setPen(kPlaceholderGrey);
+    painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(placeholderText(), Qt::ElideRight, field.width()));
+}
+
 DialogFrame::DialogFrame(const QString& panelName, const QString& prefix,
                          const QString& closeButtonName, QWidget* parent)
     : QWidget(parent) {
@@ -157,6 +177,7 @@ DialogFrame::DialogFrame(const QString& panelName, const QString& prefix,
     caption_->resize(caption_->width(), kCaptionHeightPx);
 
     close_ = new ImageButton(closeButtonName, "DialogClose", this);
+    close_->setToolTip(QStringLiteral("Close"));
     connect(close_, &QAbstractButton::clicked, this, &QWidget::hide);
 
     // The dialogs' own controls: light text, dark fields, the accent on focus.

@@ -3,6 +3,7 @@
 #include "SkinLayout.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
@@ -77,6 +78,17 @@ private:
     QPixmap picture_;
     QPixmap pressed_;
     QPixmap hover_;
+};
+
+// A list box whose placeholder (shown while nothing is chosen) is drawn grey, as a hint and
+// not as a choice, whatever colour the style sheet gives its text.
+class PlaceholderComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // An in-window dialog: a panel framed by skin pieces, with a title strip, a caption and a

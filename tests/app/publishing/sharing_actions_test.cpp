@@ -14,7 +14,10 @@ namespace {
 // Records what would have been handed to the desktop.
 class RecordingOpener : public ov::UrlOpener {
 public:
-    void OpenUrl(const QUrl& url) override { opened.push_back(url); }
+    bool OpenUrl(const QUrl& url) override {
+        opened.push_back(url);
+        return true;
+    }
     std::vector<QUrl> opened;
 };
 

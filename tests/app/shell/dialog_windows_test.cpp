@@ -192,7 +192,7 @@ TEST_F(DialogWindows, OptionsWindowStartsHiddenAndComesUpCentredInFront) {
     options.ShowOptionsWindow();
     EXPECT_TRUE(options.isVisible());
     EXPECT_FALSE(options.controls().frmFTP->isVisible());
-    EXPECT_EQ(options.geometry(), QRect(116, 120, 368, 189)); // 5520 x 2835 twips, centred
+    EXPECT_EQ(options.geometry(), QRect(72, 120, 456, 189)); // 6840 x 2835 twips, centred
     EXPECT_EQ(window.children().last(), &options);
 
     clickWithMouse(options.findChild<QWidget*>("btnCloseOptionsWindow"));
@@ -212,13 +212,13 @@ TEST_F(DialogWindows, FTPGroupGrowsThePanelAndHidesAgain) {
     const QWidget* bottom = options.findChild<QWidget*>("imgOptionsBorberBottomStretch");
     EXPECT_LE(group->geometry().bottom(), bottom->y());
     EXPECT_EQ(bottom->geometry().bottom(), options.height() - 1);
-    EXPECT_EQ(options.x(), 116);
+    EXPECT_EQ(options.x(), 72);
     EXPECT_EQ(options.y(), (430 - options.height()) / 2);
     EXPECT_LE(options.geometry().bottom(), 429);
 
     toggle->click();
     EXPECT_FALSE(group->isVisible());
-    EXPECT_EQ(options.geometry(), QRect(116, 120, 368, 189));
+    EXPECT_EQ(options.geometry(), QRect(72, 120, 456, 189));
 }
 
 } // namespace
