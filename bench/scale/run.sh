@@ -39,33 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Ports outside the kernel's ephemeral range, which the closed connections of the straight runs
-# hold in TIME_WAIT by the tens of thousands.
-read -r ephemeral_low ephemeral_high </proc/sys/net/ipv4/ip_local_port_range
-if ((ephemeral_low - 10000 >= 65535 - ephemeral_high)); then
-    port_base=10000 port_span=$((ephemeral_low - 10000))
-else
-    port_base=$((ephemeral_high + 1)) port_span=$((65535 - ephemeral_high))
-fi
-free_port() {
-    local port
-    while :; do
-        port=$((port_base + RANDOM % port_span))
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
-    done
-    echo "$port"
-}
-
-wait_for() { # url pid log
-    for _ in $(seq 150); do
-        curl -sfk -o /dev/null "$1" && return 0
-        kill -0 "$2" 2>/dev/null || break
-        sleep 0.1
-    done
-    echo "no answer from $1; the end of its log:" >&2
-    tail -n 20 "$3" >&2
-    exit 1
-}
+source bench/support/local_servers.sh
 
 program_port=$(free_port)
 home=$work/home
