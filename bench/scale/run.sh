@@ -31,14 +31,6 @@ ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 (($(ulimit -n) > 2500)) || echo "warning: only $(ulimit -n) open files allowed" >&2
 
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source bench/support/local_servers.sh
 
 program_port=$(free_port)

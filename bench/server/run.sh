@@ -28,14 +28,6 @@ done
 
 work=$(mktemp -d)
 chmod 755 "$work" # nginx workers may run as another user
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source bench/support/local_servers.sh
 
 start_ours() { # port tick_ms

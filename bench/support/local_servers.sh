@@ -1,5 +1,14 @@
-# Sourced by the benchmark scripts: free ports of 127.0.0.1 for the servers they start, and
-# waiting for a server to answer.
+# Sourced by the benchmark scripts once they made their folder $work: free ports of 127.0.0.1
+# for the servers they start, waiting for a server to answer, and at exit the end of the
+# servers whose process ids they add to $pids, and of $work.
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 # Ports to listen on lie outside the kernel's ephemeral range: every connection that wrk closes
 # leaves its client port in TIME_WAIT for a minute, and no listener can bind a port held so
