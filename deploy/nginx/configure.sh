@@ -58,7 +58,8 @@ awk -v program="$program" -v listen="$listen" -v https="$https_port" -v http="$h
         gsub(/@CERTIFICATE@/, cert, line)
         return line
     }
-    /^#/ { next } # the template'"'"'s own notes
+    !body && /^(#|$)/ { next } # the notes on the template at its top
+    { body = 1 }
     /@CDN@/ {
         n = split(cdn, ranges, " ")
         for (i = 1; i <= n; i++) { line = $0; gsub(/@CDN@/, ranges[i], line); print fill(line) }
