@@ -7,9 +7,10 @@
 #
 #   bench/scale/run.sh [build folder]      (default: build/ci, else build/dev)
 #
-# Per run it prints the viewers' pictures served per second (wrk), the requests per second that
-# reached the program (through nginx: the access log's lines that went to the program; straight:
-# all of them), and the processor time of the program and of nginx as a share of one core
+# Per run it prints the viewers' pictures served per second (wrk's average over the run, and
+# through nginx the median second of its access log), the requests per second that reached the
+# program (through nginx: the access log's lines that went to the program; straight: all of
+# them), and the processor time of the program and of nginx as a share of one core
 # (/proc/PID/stat). DURATION (seconds per run, default 30) and VIEWERS (default "1 100 1000")
 # may be set in the environment.
 set -euo pipefail
@@ -103,22 +104,27 @@ measure() { # url viewers
     ticks_after=$(cpu_ticks "$program_pid")
     nginx_after=$(cpu_ticks $(nginx_pids))
     lines_after=$(wc -l <"$work/nginx/access.log")
-    local seconds reached
+    local seconds reached steady=-
     seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
     if [[ $1 == https://* ]]; then
+        tail -n +"$((lines_before + 1))" "$work/nginx/access.log" |
+            head -n "$((lines_after - lines_before))" >"$work/run.log"
         # The lines of this run that nginx sent on to the program (not answered from the cache).
-        reached=$(tail -n +"$((lines_before + 1))" "$work/nginx/access.log" |
-            head -n "$((lines_after - lines_before))" | grep -c 'program=127' || true)
+        reached=$(grep -c 'program=127' "$work/run.log" || true)
+        # The median of the run's seconds: wrk's rate counts the first seconds, in which a
+        # thousand TLS handshakes keep a busy machine from serving.
+        steady=$(awk '{ print substr($2, 2) }' "$work/run.log" | uniq -c | awk '{ print $1 }' |
+            sort -n | awk '{ count[NR] = $1 } END { print (NR ? count[int((NR + 1) / 2)] : 0) }')
     else
         reached=$(awk '/requests in/ { print $1 }' "$work/wrk.out")
     fi
-    awk -v reached="$(per_second "$reached" "$seconds")" \
+    awk -v reached="$(per_second "$reached" "$seconds")" -v steady="$steady" \
         -v cpu="$(percent $((ticks_after - ticks_before)) "$seconds")" \
         -v ncpu="$(percent $((nginx_after - nginx_before)) "$seconds")" '
         /Requests\/sec:/ { rate = $2 }
         /^ +50%/ { p50 = $2 } /^ +99%/ { p99 = $2 }
         /Socket errors|Non-2xx/ { errors = errors $0 }
-        END { printf "%s %s %s %s %s %s %s\n", rate, reached, cpu, ncpu, p50, p99,
+        END { printf "%s %s %s %s %s %s %s %s\n", rate, steady, reached, cpu, ncpu, p50, p99,
               (errors == "" ? "-" : errors) }' "$work/wrk.out"
 }
 
@@ -129,8 +135,8 @@ idle=$(percent $(($(cpu_ticks "$program_pid") - idle_before)) 10)
 echo "$(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg); ${duration}s per run."
 echo "The program alone, broadcasting a picture a second with nobody watching: CPU $idle."
 echo
-printf '%-8s %-8s %10s %14s %12s %10s %9s %9s  %s\n' viewers route "served/s" "program req/s" \
-    "program CPU" "nginx CPU" p50 p99 errors
+printf '%-8s %-8s %10s %10s %14s %12s %10s %9s %9s  %s\n' viewers route "served/s" "steady/s" \
+    "program req/s" "program CPU" "nginx CPU" p50 p99 errors
 for viewers in $viewer_counts; do
     for route in nginx direct; do
         if [[ $route == nginx ]]; then
@@ -138,9 +144,9 @@ for viewers in $viewer_counts; do
         else
             url="http://127.0.0.1:$program_port/DedAzaZerImage1.jpg"
         fi
-        read -r rate reached cpu ncpu p50 p99 errors <<<"$(measure "$url" "$viewers")"
+        read -r rate steady reached cpu ncpu p50 p99 errors <<<"$(measure "$url" "$viewers")"
         [[ $route == direct ]] && ncpu=-
-        printf '%-8s %-8s %10s %14s %12s %10s %9s %9s  %s\n' "$viewers" "$route" "$rate" \
-            "$reached" "$cpu" "$ncpu" "$p50" "$p99" "$errors"
+        printf '%-8s %-8s %10s %10s %14s %12s %10s %9s %9s  %s\n' "$viewers" "$route" "$rate" \
+            "$steady" "$reached" "$cpu" "$ncpu" "$p50" "$p99" "$errors"
     done
 done
