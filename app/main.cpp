@@ -4,11 +4,13 @@
 #include "MainWindow.h"
 #include "QuitOnSignal.h"
 #include "capture/Libv4l2DeviceIo.h"
+#include "server/WebServer.h"
 #include "shell/ProgramFolder.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QHostAddress>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,20 +67,32 @@ int main(int argc, char** argv) {
     const QCommandLineOption headlessOption(
         QStringLiteral("headless"),
         QStringLiteral("Run without a window (chosen by itself when there is no display)."));
+    const QCommandLineOption listenOption(
+        QStringLiteral("listen"),
+        QStringLiteral("The address the web server listens on (every IPv4 address unless "
+                       "given). 127.0.0.1 puts it behind a proxy on this machine, which names "
+                       "each client in X-Forwarded-For."),
+        QStringLiteral("ADDRESS"));
     parser.addOption(homeOption);
     parser.addOption(headlessOption);
-    if (!parser.parse(QCoreApplication::arguments()) || !parser.positionalArguments().isEmpty()) {
-        const QString error = parser.positionalArguments().isEmpty()
-                                  ? parser.errorText()
-                                  : QStringLiteral("Unexpected argument: ") +
-                                        parser.positionalArguments().constFirst();
+    parser.addOption(listenOption);
+    const auto usageError = [&parser](const QString& error) {
         std::fprintf(stderr, "%s\n\n%s", qPrintable(error), qPrintable(parser.helpText()));
         return kUsageError;
-    }
+    };
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("Unexpected argument: ") +
+                          parser.positionalArguments().constFirst());
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(); // exits 0
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion(); // exits 0
+    const QHostAddress listenAddress(parser.value(listenOption));
+    if (parser.isSet(listenOption) && listenAddress.isNull())
+        return usageError(QStringLiteral("Not an address to listen on: ") +
+                          parser.value(listenOption));
 
     // Closing the window runs the shutdown sequence; the program ends with it.
     app.setQuitOnLastWindowClosed(true);
@@ -87,6 +101,8 @@ int main(int argc, char** argv) {
                                                   : qEnvironmentVariable("OV_WEBCAM_HOME");
     ovshell::MainWindow form(ov::ProgramFolder(home, QCoreApplication::applicationDirPath()),
                              ImagingLibrary(), std::make_unique<ov::Libv4l2DeviceIo>());
+    if (parser.isSet(listenOption))
+        form.server().SetListenAddress(listenAddress);
     // SIGTERM and SIGINT close the window like the quit button, so settings are always saved.
     ovshell::QuitOnSignal quit(&form);
     form.show();

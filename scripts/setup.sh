@@ -26,7 +26,8 @@ packages=(
     # packaging: icons drawn from the SVG, the package and its files checked
     librsvg2-bin lintian desktop-file-utils appstream systemd
     # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
-    ffmpeg wrk nginx-light
+    # (nginx with TLS and the proxy cache: also the proxy in front of the program in the tests)
+    ffmpeg wrk nginx
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "server/WebServer.h"
 
 #include "broadcast/Actions.h"
+#include "server/ClientAddress.h"
 #include "server/TextCase.h"
 
 #include <QNetworkInterface>
@@ -294,7 +295,10 @@ void WebServer::OnDataArrival(int index) {
     // runs no events in between (ServerHost::Apply), so nothing can end this connection or
     // change the pool while the request is handled.
     AsyncSocket* socket = c.socket;
-    const QString peer = peerOverride_.isEmpty() ? socket->RemoteHostIP() : peerOverride_;
+    const QString peer = peerOverride_.isEmpty()
+                             ? ClientAddress(socket->RemoteHostIP(), c.collector.Request(),
+                                             listenAddress_.isLoopback())
+                             : peerOverride_;
     PageSnapshot snapshot = host_.Snapshot();
     RequestHandler::Decision decision =
         handler_.Decide(c.collector.Request(), snapshot, peer, clock_);

@@ -95,7 +95,9 @@ public:
     int ConnectionTimeout() const { return connectionTimeout_ms_; }
     void SetConnectionTimeout(int timeout_ms) { connectionTimeout_ms_ = timeout_ms; }
     void SetClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
-    // Where the server listens: every IPv4 address of this machine unless set.
+    // Where the server listens: every IPv4 address of this machine unless set. On a loopback
+    // address the server stands behind a proxy on this machine, and a request from loopback is
+    // taken to come from the client its X-Forwarded-For header names (ClientAddress).
     void SetListenAddress(const QHostAddress& address);
     void SetPoolCap(int cap);
     // Every request is taken to come from `address` instead of its socket's peer (empty: the

@@ -2,9 +2,11 @@
 // the screen: the addresses it serves under, and a port it cannot listen on.
 #include <QDir>
 #include <QFile>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -69,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Help",
                     {QStringLiteral("--help")},
                     0,
-                    "Usage: .*--version.*--home <DIR>.*--headless.*",
+                    "Usage: .*--version.*--home <DIR>.*--headless.*--listen <ADDRESS>.*",
                     ""},
         CommandCase{"UnknownOption", {QStringLiteral("--bogus")}, 2, "", "Unknown option 'bogus'."},
         CommandCase{"UsageOnError", {QStringLiteral("--bogus")}, 2, "", "--home <DIR>"},
@@ -82,7 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {QStringLiteral("--home")},
                     2,
                     "",
-                    "Missing value after '--home'."}),
+                    "Missing value after '--home'."},
+        CommandCase{"ListenOnAName",
+                    {QStringLiteral("--listen"), QStringLiteral("localhost")},
+                    2,
+                    "",
+                    "Not an address to listen on: localhost"}),
     [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 
 void WriteSettings(const QString& folder, quint16 port) {
@@ -152,6 +159,30 @@ TEST_P(HeadlessStart, PrintsEachAddressItServesUnder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Home, HeadlessStart, testing::Values(false, true));
+
+// Behind a proxy on this machine: the program listens on loopback alone and says so.
+TEST(HeadlessListen, ServesOnTheGivenAddressOnly) {
+    QTemporaryDir home;
+    const quint16 port = FreePort();
+    WriteSettings(home.path(), port);
+    QProcess program;
+    program.setProcessEnvironment(HeadlessEnvironment(home.path()));
+    program.start(QStringLiteral(OV_WEBCAM_EXE),
+                  {QStringLiteral("--listen"), QStringLiteral("127.0.0.1")});
+    const QString loopback = QStringLiteral("http://127.0.0.1:%1/\n").arg(port);
+    const QString err = WaitForError(program, loopback, 20000);
+    EXPECT_TRUE(err.contains(loopback)) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("http://")), 1) << err.toStdString();
+    // This machine's other addresses (traffic to them stays on it) find nobody listening.
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        QTcpSocket probe;
+        probe.connectToHost(address, port);
+        EXPECT_FALSE(probe.waitForConnected(3000)) << address.toString().toStdString();
+    }
+    Stop(program);
+}
 
 TEST(HeadlessPortInUse, SaysSoOnStandardErrorNamingThePort) {
     QTemporaryDir home;

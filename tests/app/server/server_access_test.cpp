@@ -1,6 +1,7 @@
 // The access rules against real clients on 127.0.0.1: every spelling of a protected file, the
 // remote control refused to other sites' pages and, without an administrator password, to other
-// machines, the budget of wrong passwords per address, tokens in place of passwords, and HEAD.
+// machines (named by a proxy's X-Forwarded-For only behind it), the budget of wrong passwords
+// per address, tokens in place of passwords, and HEAD.
 
 #include "EventLoop.h"
 #include "ServerHarness.h"
@@ -240,6 +241,48 @@ TEST_F(ServerAccessTest, WithoutAnAdministratorPasswordOnlyThisMachineAdminister
             << from;
     }
     EXPECT_EQ(h.host.calls, QStringList({"quality 85", "quality 85"}));
+}
+
+// X-Forwarded-For names the client only when the server listens on loopback behind a proxy
+// (--listen 127.0.0.1); on every address anybody may write it, and the peer counts.
+TEST(ServerForwardedFor, NamesTheClientOnlyBehindAProxy) {
+    const QByteArray forged = "X-Forwarded-For: 203.0.113.9\r\n";
+    for (const bool behindProxy : {false, true}) {
+        ovtest::ServerHarness h;
+        if (!behindProxy)
+            h.server->SetListenAddress(QHostAddress::AnyIPv4);
+        ASSERT_TRUE(WriteAll(h.WebRootFile("DedAzaZerImage1.jpg"), kPicture));
+        ASSERT_TRUE(h.Start());
+        const QByteArray picture =
+            RawExchange(h.port, {Request("GET", "/DedAzaZerImage1.jpg", forged)});
+        EXPECT_EQ(BodyOf(picture), kPicture);
+        const QByteArray admin =
+            RawExchange(h.port, {Request("GET", "/AdminDedAzaZer.htm?WCQ=h", forged)});
+        EXPECT_EQ(Classify(admin), behindProxy ? Served::AdminLogIn : Served::AdminPage)
+            << behindProxy;
+        EXPECT_EQ(h.host.calls, behindProxy ? QStringList() : QStringList{"quality 85"});
+        EXPECT_TRUE(
+            h.server->WebCamViewers().startsWith(behindProxy ? "203.0.113.9," : "127.0.0.1,"))
+            << h.server->WebCamViewers().toStdString();
+    }
+}
+
+// Behind the proxy each client it names has a budget of its own; the proxy's address has none
+// to lose.
+TEST(ServerForwardedFor, EachForwardedClientHasItsOwnPasswordBudget) {
+    ovtest::ServerHarness h;
+    h.host.values.passwords = {"Secret", "Boss"};
+    ASSERT_TRUE(h.Start());
+    const auto logIn = [&h](const QByteArray& client, const QByteArray& password) {
+        return Classify(RawExchange(
+            h.port, {Request("POST", "/AdminDedAzaZer.htm", "X-Forwarded-For: " + client + "\r\n",
+                             "AP=" + password)}));
+    };
+    for (int i = 0; i < ov::PasswordBudget::kMaxWrong; ++i)
+        EXPECT_EQ(logIn("203.0.113.9", "guess" + QByteArray::number(i)), Served::AdminLogIn);
+    EXPECT_EQ(logIn("203.0.113.9", "boss"), Served::AdminLogIn);
+    EXPECT_EQ(logIn("203.0.113.10", "boss"), Served::AdminPage);
+    EXPECT_EQ(logIn("127.0.0.1", "boss"), Served::AdminPage);
 }
 
 TEST_F(ServerAccessTest, TenWrongPasswordsLockTheAddressForTenMinutes) {
