@@ -81,10 +81,12 @@ TEST(Substitute, FillsEveryPlaceholderInOrder) {
         QByteArray expected;
     } cases[] = {
         {"all",
-         "#AdminFeedback#|#broadcastrate#|#WCSpeed#|#WCImageBaseName#|#VidCap#|#VP#|#AdminPasswordNote#|"
+         "#AdminFeedback#|"
+         "#broadcastrate#|#WCSpeed#|#WCImageBaseName#|#VidCap#|#VP#|#AdminPasswordNote#|"
          "#WebCamList#|#WebCamWelcomeMessage#|#ImageHeight#|#ImageWidth#|#AppletFramesInsert#"
          "</body>",
-         "[feedback]|1500|1.5|DedAzaZerImage|Cap|set||<option value=\"0\">Cam</option>|<b>Hi</b>|240|320|"
+         "[feedback]|"
+         "1500|1.5|DedAzaZerImage|Cap|set||<option value=\"0\">Cam</option>|<b>Hi</b>|240|320|"
          "[applet]<p>(c)</p>\r\n</body>"},
         {"case counts", "#vidcap# #WCSPEED#", "#vidcap# #WCSPEED#"},
         {"no footer without </body>", "<html></html>", "<html></html>"},

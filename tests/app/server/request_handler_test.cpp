@@ -111,9 +111,8 @@ TEST(RequestHandler, RemoteControlCommandsOfARequest) {
         snapshot.passwords.admin = QString::fromLatin1(c.adminPassword);
         snapshot.sourceCount = 2;
         snapshot.pictureBaseName = QStringLiteral("DedAzaZerImage");
-        const auto decision =
-            handler.Decide(c.request, snapshot, QStringLiteral("127.0.0.1"),
-                           [] { return QDateTime::currentDateTime(); });
+        const auto decision = handler.Decide(c.request, snapshot, QStringLiteral("127.0.0.1"),
+                                             [] { return QDateTime::currentDateTime(); });
         EXPECT_EQ(decision.commands, c.commands) << c.what;
     }
 }
@@ -188,8 +187,7 @@ TEST(RequestHandler, TheAdministrationPageSaysWhatARequestChangedCorrectedOrRefu
     // The page answering the request says it; the same page asked for next says nothing.
     const auto localAddress = [] { return QStringLiteral("127.0.0.1"); };
     const QByteArray reported = handler.Respond(
-        DecideAsThisMachine(handler, Post(admin, "WCSpeedChange=1&WCSpeed=100")), {},
-        localAddress);
+        DecideAsThisMachine(handler, Post(admin, "WCSpeedChange=1&WCSpeed=100")), {}, localAddress);
     EXPECT_TRUE(reported.contains(
         "<li>The rate 100 is above the limit of 60 seconds: set to 60 seconds.</li>"));
     EXPECT_TRUE(reported.contains("min=\"0.5\" max=\"60\" step=\"0.5\""));
