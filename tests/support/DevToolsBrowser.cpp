@@ -30,6 +30,20 @@ constexpr int kBrowserWrites = 4;
 
 } // namespace
 
+QStringList HeadlessChromiumArguments(const QString& profileFolder, int width, int height) {
+    return {"--headless",
+            "--no-sandbox",
+            "--disable-gpu",
+            "--disable-quic",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--hide-scrollbars",
+            "--user-data-dir=" + profileFolder,
+            QStringLiteral("--window-size=%1,%2").arg(width).arg(height)};
+}
+
 DevToolsBrowser::DevToolsBrowser(const QString& profileFolder, int width, int height) {
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (chromium.isEmpty())
@@ -43,21 +57,10 @@ DevToolsBrowser::DevToolsBrowser(const QString& profileFolder, int width, int he
         close(commands[1]);
         return;
     }
-    const QList<QByteArray> arguments = {QFile::encodeName(chromium),
-                                         "--headless",
-                                         "--no-sandbox",
-                                         "--disable-gpu",
-                                         "--disable-quic",
-                                         "--no-first-run",
-                                         "--disable-background-networking",
-                                         "--disable-component-update",
-                                         "--disable-sync",
-                                         "--hide-scrollbars",
-                                         "--remote-debugging-pipe",
-                                         "--user-data-dir=" + QFile::encodeName(profileFolder),
-                                         "--window-size=" + QByteArray::number(width) + "," +
-                                             QByteArray::number(height),
-                                         "about:blank"};
+    QList<QByteArray> arguments{QFile::encodeName(chromium)};
+    for (const QString& a : HeadlessChromiumArguments(profileFolder, width, height) +
+                                QStringList{"--remote-debugging-pipe", "about:blank"})
+        arguments << QFile::encodeName(a);
     std::vector<char*> argv;
     for (const QByteArray& a : arguments)
         argv.push_back(const_cast<char*>(a.constData()));

@@ -11,10 +11,16 @@
 #include <QJsonValue>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
 namespace ovtest {
+
+// Chromium's arguments for a headless run with the profile in `profileFolder` (fresh on first
+// use, its cookies kept from one run to the next), no network of its own and a window of the
+// given size.
+QStringList HeadlessChromiumArguments(const QString& profileFolder, int width, int height);
 
 class DevToolsBrowser {
 public:

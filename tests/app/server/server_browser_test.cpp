@@ -74,23 +74,11 @@ protected:
         ASSERT_TRUE(h.Start());
     }
 
-    // Chromium with the profile `profile` (fresh on first use, its cookies kept from one run to
-    // the next), no network of its own, a fixed window and a virtual time budget long enough
-    // for the page's script to reload the picture several times.
+    // Chromium with the profile `profile`, an 800 x 600 window and a virtual time budget long
+    // enough for the page's script to reload the picture several times.
     QStringList Arguments(const QString& profile, const QStringList& output) {
-        return QStringList{"--headless",
-                           "--no-sandbox",
-                           "--disable-gpu",
-                           "--disable-quic",
-                           "--no-first-run",
-                           "--disable-background-networking",
-                           "--disable-component-update",
-                           "--disable-sync",
-                           "--hide-scrollbars",
-                           "--user-data-dir=" + h.dir.filePath("profile-" + profile),
-                           "--window-size=800,600",
-                           "--virtual-time-budget=1500"} +
-               output;
+        return ovtest::HeadlessChromiumArguments(h.dir.filePath("profile-" + profile), 800, 600) +
+               QStringList{"--virtual-time-budget=1500"} + output;
     }
 
     QString Screenshot(const QString& name, const QString& url,
