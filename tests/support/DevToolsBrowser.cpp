@@ -98,6 +98,7 @@ DevToolsBrowser::DevToolsBrowser(const QString& profileFolder, int width, int he
         return;
     session_ = session;
     Call(QStringLiteral("Page.enable"));
+    Call(QStringLiteral("Page.setLifecycleEventsEnabled"), {{"enabled", true}});
     Call(QStringLiteral("Emulation.setDeviceMetricsOverride"),
          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", width < 600}});
 }
@@ -138,8 +139,9 @@ void DevToolsBrowser::Read() {
     while ((end = received_.indexOf('\0')) >= 0) {
         const QJsonObject message = QJsonDocument::fromJson(received_.left(end)).object();
         received_.remove(0, end + 1);
-        // Answers, and the one event waited for; other events are not kept.
-        if (message.contains("id") || message.value("method") == "Page.loadEventFired")
+        // Answers, and the ends of page loads; other events are not kept.
+        if (message.contains("id") || (message.value("method") == "Page.lifecycleEvent" &&
+                                       message.value("params").toObject().value("name") == "load"))
             pending_.append(message);
     }
 }
@@ -177,13 +179,13 @@ QJsonObject DevToolsBrowser::Call(const QString& method, const QJsonObject& para
     return answer.value("result").toObject();
 }
 
-bool DevToolsBrowser::WaitForEvent(const QString& method, int timeout_ms) {
+bool DevToolsBrowser::WaitForLoad(const QString& loader, int timeout_ms) {
     return WaitUntil(
         [&] {
             Read();
             while (!pending_.isEmpty()) {
                 const QJsonObject message = pending_.takeFirst();
-                if (message.value("method") == method)
+                if (message.value("params").toObject().value("loaderId") == loader)
                     return true;
             }
             return false;
@@ -192,13 +194,11 @@ bool DevToolsBrowser::WaitForEvent(const QString& method, int timeout_ms) {
 }
 
 bool DevToolsBrowser::Open(const QString& url) {
-    // Events of an earlier page are of no interest.
-    Read();
-    pending_.clear();
     const QJsonObject navigated = Call(QStringLiteral("Page.navigate"), {{"url", url}});
     if (navigated.isEmpty() || navigated.contains("errorText"))
         return false;
-    return WaitForEvent(QStringLiteral("Page.loadEventFired"), kAnswer_ms);
+    // The load of this navigation, not the end of one the page started before.
+    return WaitForLoad(navigated.value("loaderId").toString(), kAnswer_ms);
 }
 
 QJsonValue DevToolsBrowser::Evaluate(const QString& expression) {

@@ -48,8 +48,8 @@ private:
     QJsonObject Call(const QString& method, const QJsonObject& params = {}, bool toBrowser = false);
     // Reads what the browser has sent; the messages are kept in `pending_`.
     void Read();
-    // Waits for an event of the tab, dropping what came before it.
-    bool WaitForEvent(const QString& method, int timeout_ms);
+    // Waits for the end of the page load `loader`, dropping what came before it.
+    bool WaitForLoad(const QString& loader, int timeout_ms);
 
     pid_t pid_ = -1;
     int toBrowser_ = -1;
