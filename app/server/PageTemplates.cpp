@@ -99,7 +99,17 @@ QByteArray HtmlEscape(const QByteArray& text) {
     return QString::fromUtf8(text).toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;")).toUtf8();
 }
 
+QByteArray AdminFeedbackHtml(const QStringList& lines) {
+    if (lines.isEmpty())
+        return {};
+    QByteArray html = "<ul class=\"feedback\" role=\"status\">";
+    for (const QString& line : lines)
+        html += "<li>" + HtmlEscape(line.toUtf8()).replace('#', "&#35;") + "</li>";
+    return html + "</ul>";
+}
+
 QByteArray Substitute(QByteArray content, const TemplateValues& v) {
+    ReplaceAll(content, "#AdminFeedback#", v.adminFeedback);
     ReplaceAll(content, "#broadcastrate#", FormatNumber(v.broadcastInterval_ms));
     ReplaceAll(content, "#WCSpeed#", FormatNumber(v.broadcastInterval_ms / 1000.0));
     ReplaceAll(content, "#WCImageBaseName#", v.imageBaseName);

@@ -47,6 +47,7 @@ struct TemplateValues {
     int imageWidth = 0;
     QByteArray appletFramesInsert;
     QByteArray copyright;
+    QByteArray adminFeedback; // HTML (AdminFeedbackHtml), empty but after a remote control
 };
 
 // The administrator log-in page's note while no administrator password is set.
@@ -56,8 +57,14 @@ inline constexpr char kNoAdminPasswordNote[] =
     "WebCam may administer it. Set an administrator password in the program's web server "
     "panel first.</p>";
 
-// Fills the twelve placeholders in their fixed order; each rule sees what the rules before it
-// inserted, placeholders are case-sensitive, and the footer goes before every "</body>".
+// The administration page's account of what a request changed, corrected or refused: a list
+// announced to screen readers as a status, or empty for no lines. No "#" is left in it, so no
+// later placeholder rule finds one of its own in a typed value.
+QByteArray AdminFeedbackHtml(const QStringList& lines);
+
+// Fills the thirteen placeholders in their fixed order, "#AdminFeedback#" first; each rule sees
+// what the rules before it inserted, placeholders are case-sensitive, and the footer goes before
+// every "</body>".
 QByteArray Substitute(QByteArray content, const TemplateValues& values);
 
 // Replaces every occurrence of `placeholder`, left to right; the inserted values are not scanned

@@ -45,7 +45,7 @@ Resolved Resolve(WebRoot& webRoot, const QString& requestPath) {
     return r;
 }
 
-QByteArray FillPage(const QByteArray& text, const PageInputs& in) {
+QByteArray FillPage(const QByteArray& text, const PageInputs& in, const QStringList& report) {
     const PageSnapshot& s = in.snapshot;
     TemplateValues t;
     t.broadcastInterval_ms = s.broadcastInterval_ms;
@@ -61,6 +61,7 @@ QByteArray FillPage(const QByteArray& text, const PageInputs& in) {
         BuildAppletFramesInsert(s.appletFrames.toUtf8(), s.timeLapseFrames, s.broadcastInterval_ms,
                                 s.pictureSize.width(), s.pictureSize.height());
     t.copyright = s.footer.toUtf8();
+    t.adminFeedback = AdminFeedbackHtml(report);
     QByteArray page = Substitute(text, t);
     ReplaceAll(page, "$ip", in.localAddress.toUtf8());
     return page;
@@ -90,12 +91,16 @@ RequestHandler::Decision RequestHandler::Decide(const QByteArray& request,
         decision.path == resolved.path ? std::move(resolved.file) : webRoot_.Open(decision.path);
     decision.content = ReadServedFile(decision.path, file);
     if (gate.access.administrator) {
-        RemoteCommands commands = RemoteControlCommands(values, snapshot.sourceCount);
+        RemoteControl remote = ReadRemoteControl(values, snapshot.sourceCount);
         // Another site's page must not drive the remote control through this browser.
-        if (!commands.empty() && IsCrossSite(values))
-            decision.refusedCommands = static_cast<int>(commands.size());
-        else
-            decision.commands = std::move(commands);
+        if (!remote.commands.empty() && IsCrossSite(values)) {
+            decision.refusedCommands = static_cast<int>(remote.commands.size());
+            decision.report << QStringLiteral("Nothing was changed: the request came from "
+                                              "another site's page.");
+        } else {
+            decision.commands = std::move(remote.commands);
+            decision.report = std::move(remote.report);
+        }
     }
     return decision;
 }
@@ -116,10 +121,14 @@ QByteArray RequestHandler::Answer(Decision decision, const PageSnapshot& snapsho
         return BuildResponse(contentType, std::move(decision.content), decision.cookieHeaders);
 
     const PageInputs inputs{snapshot, localAddress()};
+    // A page that reports on a remote control is made for that one request.
+    if (!decision.report.isEmpty())
+        return BuildResponse(contentType, FillPage(decision.content, inputs, decision.report),
+                             decision.cookieHeaders);
     const PageCache::Page* page = pages_.Find(decision.content, inputs, contentType);
     QByteArray filled;
     if (!page) {
-        filled = FillPage(decision.content, inputs);
+        filled = FillPage(decision.content, inputs, {});
         page = pages_.Keep(decision.content, inputs, contentType, filled);
     }
     if (page && decision.cookieHeaders.isEmpty())

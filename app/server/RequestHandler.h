@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -36,6 +37,7 @@ public:
         QByteArray content;       // its text, read behind room for the response header
         QByteArray cookieHeaders; // the "Set-Cookie" lines, or empty
         RemoteCommands commands;  // none unless an authorised administrator asks
+        QStringList report;       // what the page tells the administrator of the request
         int refusedCommands = 0;  // an administrator's commands dropped as cross-site
         bool head = false;        // answered without the body
     };
@@ -46,8 +48,9 @@ public:
     // credential is offered) dates tokens, cookies and wrong passwords.
     Decision Decide(const QByteArray& request, const PageSnapshot& snapshot, const QString& peer,
                     const std::function<QDateTime()>& now);
-    // The response to a decision; a page is filled from `snapshot`, and `localAddress` (asked
-    // only for pages) replaces "$ip". A HEAD request gets the header alone.
+    // The response to a decision; a page is filled from `snapshot` and the decision's report,
+    // and `localAddress` (asked only for pages) replaces "$ip". A HEAD request gets the header
+    // alone.
     QByteArray Respond(Decision decision, const PageSnapshot& snapshot,
                        const std::function<QString()>& localAddress);
 

@@ -40,7 +40,7 @@ void ParseAndAnswer(const QByteArray& request) {
     ov::FormDecode(r.query);
 
     constexpr int kSources = 3;
-    for (const ov::RemoteCommand& c : ov::RemoteControlCommands(r, kSources)) {
+    for (const ov::RemoteCommand& c : ov::ReadRemoteControl(r, kSources).commands) {
         if (c.kind == ov::RemoteCommand::Kind::SetRate)
             Check(c.number >= 1 && c.number <= 120);
         if (c.kind == ov::RemoteCommand::Kind::SelectSource)

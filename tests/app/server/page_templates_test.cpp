@@ -70,6 +70,7 @@ ov::TemplateValues Values() {
     v.imageWidth = 320;
     v.appletFramesInsert = "[applet]";
     v.copyright = "<p>(c)</p>";
+    v.adminFeedback = "[feedback]";
     return v;
 }
 
@@ -80,9 +81,11 @@ TEST(Substitute, FillsEveryPlaceholderInOrder) {
         QByteArray expected;
     } cases[] = {
         {"all",
+         "#AdminFeedback#|"
          "#broadcastrate#|#WCSpeed#|#WCImageBaseName#|#VidCap#|#VP#|#AdminPasswordNote#|"
          "#WebCamList#|#WebCamWelcomeMessage#|#ImageHeight#|#ImageWidth#|#AppletFramesInsert#"
          "</body>",
+         "[feedback]|"
          "1500|1.5|DedAzaZerImage|Cap|set||<option value=\"0\">Cam</option>|<b>Hi</b>|240|320|"
          "[applet]<p>(c)</p>\r\n</body>"},
         {"case counts", "#vidcap# #WCSPEED#", "#vidcap# #WCSPEED#"},
@@ -107,6 +110,15 @@ TEST(Substitute, PlainTextValuesAreWrittenAsHtmlText) {
     EXPECT_EQ(ov::Substitute("#VidCap#|<input value=\"#VP#\">", v),
               "&lt;script&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/script&gt;|"
               "<input value=\"set\">");
+}
+
+TEST(Substitute, TheAdminFeedbackIsTextAndHidesNoPlaceholder) {
+    ov::TemplateValues v = Values();
+    v.adminFeedback = ov::AdminFeedbackHtml({"Rate <b>#VidCap#</b>", "Set."});
+    EXPECT_EQ(ov::Substitute("#AdminFeedback#", v),
+              "<ul class=\"feedback\" role=\"status\"><li>Rate &lt;b&gt;&#35;VidCap&#35;"
+              "&lt;/b&gt;</li><li>Set.</li></ul>");
+    EXPECT_EQ(ov::AdminFeedbackHtml({}), "");
 }
 
 TEST(Substitute, PasswordsShowOnlyWhetherTheyAreSet) {

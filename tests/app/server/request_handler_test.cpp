@@ -99,10 +99,10 @@ TEST(RequestHandler, RemoteControlCommandsOfARequest) {
          "",
          Post(admin, "WCSpeedChange=1&WCSpeed=90"),
          {{Kind::SetRate, {}, 120}}},
-        {"a rate with a sign, which is dropped",
+        {"a negative rate, which goes to the lower limit",
          "",
          Post(admin, "WCSpeedChange=1&WCSpeed=-4"),
-         {{Kind::SetRate, {}, 8}}},
+         {{Kind::SetRate, {}, 1}}},
         {"a rate that is no number", "", Post(admin, "WCSpeedChange=1&WCSpeed=1.2.3"), {}},
         {"commands in a query are not read from a form", "", Post(admin, "WCQ=l&TS=on"), {}},
     };
@@ -111,10 +111,92 @@ TEST(RequestHandler, RemoteControlCommandsOfARequest) {
         snapshot.passwords.admin = QString::fromLatin1(c.adminPassword);
         snapshot.sourceCount = 2;
         snapshot.pictureBaseName = QStringLiteral("DedAzaZerImage");
-        const auto decision =
-            handler.Decide(c.request, snapshot, QStringLiteral("127.0.0.1"),
-                           [] { return QDateTime::currentDateTime(); });
+        const auto decision = handler.Decide(c.request, snapshot, QStringLiteral("127.0.0.1"),
+                                             [] { return QDateTime::currentDateTime(); });
         EXPECT_EQ(decision.commands, c.commands) << c.what;
+    }
+}
+
+ov::RequestHandler::Decision DecideAsThisMachine(ov::RequestHandler& handler,
+                                                 const QByteArray& request) {
+    ov::PageSnapshot snapshot;
+    snapshot.sourceCount = 2;
+    snapshot.pictureBaseName = QStringLiteral("DedAzaZerImage");
+    return handler.Decide(request, snapshot, QStringLiteral("127.0.0.1"),
+                          [] { return QDateTime::currentDateTime(); });
+}
+
+TEST(RequestHandler, TheAdministrationPageSaysWhatARequestChangedCorrectedOrRefused) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(ov::InstallWebRootPages(root.path()).isEmpty());
+    ov::RequestHandler handler(root.path());
+
+    const QByteArray admin = "/AdminDedAzaZer.htm";
+    const struct {
+        QByteArray request;
+        Commands commands;
+        QStringList report;
+    } cases[] = {
+        {Post(admin, "WCSpeedChange=1&WCSpeed=5"),
+         {{Kind::SetRate, {}, 10}},
+         {"Rate set: a new picture every 5 seconds."}},
+        {Post(admin, "WCSpeedChange=1&WCSpeed=1"),
+         {{Kind::SetRate, {}, 2}},
+         {"Rate set: a new picture every second."}},
+        {Post(admin, "WCSpeedChange=1&WCSpeed=100"),
+         {{Kind::SetRate, {}, 120}},
+         {"The rate 100 is above the limit of 60 seconds: set to 60 seconds."}},
+        {Post(admin, "WCSpeedChange=1&WCSpeed=-5"),
+         {{Kind::SetRate, {}, 1}},
+         {"The rate -5 is below the limit of 0.5 seconds: set to 0.5 seconds."}},
+        {Post(admin, "WCSpeedChange=1&WCSpeed=1.3"),
+         {{Kind::SetRate, {}, 3}},
+         {"The rate 1.3 was rounded to the nearest half second: set to 1.5 seconds."}},
+        {Post(admin, "WCSpeedChange=1&WCSpeed=fast"),
+         {},
+         {"The rate \"fast\" is not a number of seconds: the rate was not changed."}},
+        {Post(admin, "VPChange=1&VP1=one&VP2=two"),
+         {},
+         {"The two new viewer passwords differ: the viewer password was not changed."}},
+        {Post(admin, "VPChange=1&VP1=&VP2="),
+         {{Kind::SetViewerPassword, ""}},
+         {"Viewer password removed: everyone may watch."}},
+        {Post(admin, "WebCamChange=1&WebCam=2"),
+         {},
+         {"There is no such video source: the video source was not changed."}},
+        {Post(admin + "?WCBC=start&TS=off",
+              "VidCapChange=1&VidCap=Hi&VPChange=1&VP1=pw&VP2=pw&WebCamChange=1&WebCam=1&"
+              "WCWelcomeMessageChange=1&WCWelcomeMessage=Hello"),
+         {{Kind::StartBroadcast},
+          {Kind::DateStampOff},
+          {Kind::SetCaption, "Hi"},
+          {Kind::SetViewerPassword, "pw"},
+          {Kind::SelectSource, {}, 1},
+          {Kind::SetWelcomeMessage, "Hello"}},
+         {"Broadcast started.", "Date and time stamp off.", "Caption set.", "Viewer password set.",
+          "Video source changed.", "Welcome message set."}},
+        {Get(admin), {}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto decision = DecideAsThisMachine(handler, c.request);
+        EXPECT_EQ(decision.commands, c.commands) << c.request.data();
+        EXPECT_EQ(decision.report, c.report) << c.request.data();
+    }
+
+    // The page answering the request says it; the same page asked for next says nothing.
+    const auto localAddress = [] { return QStringLiteral("127.0.0.1"); };
+    const QByteArray reported = handler.Respond(
+        DecideAsThisMachine(handler, Post(admin, "WCSpeedChange=1&WCSpeed=100")), {}, localAddress);
+    EXPECT_TRUE(reported.contains(
+        "<li>The rate 100 is above the limit of 60 seconds: set to 60 seconds.</li>"));
+    EXPECT_TRUE(reported.contains("min=\"0.5\" max=\"60\" step=\"0.5\""));
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray next =
+            handler.Respond(DecideAsThisMachine(handler, Get(admin)), {}, localAddress);
+        EXPECT_TRUE(next.contains("name=\"WCSpeed\""));
+        EXPECT_FALSE(next.contains("class=\"feedback\""));
+        EXPECT_FALSE(next.contains("#AdminFeedback#"));
     }
 }
 
