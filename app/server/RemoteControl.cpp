@@ -33,15 +33,16 @@ void ReadRate(const QByteArray& typed, RemoteControl& out) {
                           .arg(text);
         return;
     }
-    if (text.startsWith(u'-'))
-        asked = -asked;
+    // Only the digits and the point are read, as in the window's rate box: "-5" is 5 seconds.
     const double kept = std::clamp(asked, kMinRemoteRate_s, kMaxRemoteRate_s);
     // nearbyint rounds halves to the even neighbour.
     const int halfSeconds = static_cast<int>(std::nearbyint(kept * 2));
     out.commands.push_back({RemoteCommand::Kind::SetRate, {}, halfSeconds});
 
     const QString set = Seconds(halfSeconds / 2.0);
-    const QString given = QString::fromLatin1(FormatNumber(asked));
+    const QString number = QString::fromLatin1(FormatNumber(asked));
+    const QString given =
+        digits == text ? number : QStringLiteral("\"%1\" (read as %2)").arg(text, number);
     if (asked < kMinRemoteRate_s)
         out.report << QStringLiteral("The rate %1 is below the limit of %2: set to %3.")
                           .arg(given, Seconds(kMinRemoteRate_s), set);
@@ -51,6 +52,9 @@ void ReadRate(const QByteArray& typed, RemoteControl& out) {
     else if (halfSeconds != kept * 2)
         out.report << QStringLiteral("The rate %1 was rounded to the nearest half second: set "
                                      "to %2.")
+                          .arg(given, set);
+    else if (digits != text)
+        out.report << QStringLiteral("The rate %1: only its digits and point are read. Set to %2.")
                           .arg(given, set);
     else
         out.report << QStringLiteral("Rate set: a new picture every %1.")

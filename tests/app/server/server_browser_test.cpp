@@ -427,7 +427,7 @@ TEST_F(ViewerPageTest, TheAdministrationPageSaysWhatAChangeDid) {
         {"WCSpeed", "WCSpeed=100",
          "The rate 100 is above the limit of 60 seconds: set to 60 seconds."},
         {"WCSpeed", "WCSpeed=-5",
-         "The rate -5 is below the limit of 0.5 seconds: set to 0.5 seconds."},
+         "The rate \"-5\" (read as 5): only its digits and point are read. Set to 5 seconds."},
         {"WCSpeed", "WCSpeed=5", "Rate set: a new picture every 5 seconds."},
         {"VP1", "VP1=one&VP2=two",
          "The two new viewer passwords differ: the viewer password was not changed."},
@@ -445,7 +445,7 @@ TEST_F(ViewerPageTest, TheAdministrationPageSaysWhatAChangeDid) {
         EXPECT_TRUE(WaitForText(b, "document.querySelector('.feedback').textContent", c.feedback))
             << c.fields;
     }
-    EXPECT_EQ(h.host.calls, QStringList({"slider 120", "slider 1", "slider 10"}));
+    EXPECT_EQ(h.host.calls, QStringList({"slider 120", "slider 10", "slider 10"}));
     EXPECT_EQ(h.host.values.passwords.view, "same");
 
     ASSERT_TRUE(b.Open(h.Url("AdminDedAzaZer.htm")));
