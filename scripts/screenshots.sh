@@ -53,8 +53,11 @@ printf '%s\r\n' "Form1.txtCommunityHost=127.0.0.1:1" "Form1.txtHTTPServerPort=$p
 
 "$program" --home "$home" >"$home/program.log" 2>&1 &
 program_pid=$!
-window="$(xdotool search --sync --name '^Orvanta WebCam')"
+# The window once it is shown and settled: a window of that name may be mapped and replaced
+# while the program starts, so the search is made again after the pause.
+xdotool search --sync --onlyvisible --name '^Orvanta WebCam' >/dev/null
 sleep 2
+window="$(xdotool search --onlyvisible --name '^Orvanta WebCam' | tail -n 1)"
 
 shot() { # name: the main window as it is drawn now
     import -window "$window" "$out/$1.png"
