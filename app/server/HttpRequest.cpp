@@ -2,6 +2,8 @@
 
 #include "net/UrlCodec.h"
 
+#include <QList>
+
 namespace ov {
 
 namespace {
@@ -25,26 +27,10 @@ QByteArray RequestLinePath(const QByteArray& data) {
     return TrimSpaces(data.mid(s1, s2 - s1));
 }
 
-// The cookie header's text, with "; " turned into "&" so that it reads like a query. It ends at
-// the line's end; a header that is the request's last line runs to the end of the data.
-QByteArray CookieText(const QByteArray& data) {
-    static const QByteArray kCookie = "Cookie: ";
-    const qsizetype at = data.indexOf(kCookie);
-    if (at < 0)
-        return {};
-    const qsizetype begin = at + kCookie.size();
-    qsizetype end = data.size();
-    for (const char stop : {'\r', '\n'}) {
-        const qsizetype found = data.indexOf(stop, begin);
-        if (found >= 0 && found < end)
-            end = found;
-    }
-    return data.mid(begin, end - begin).replace("; ", "&");
-}
-
-// The value of the first header line named `name` (letter case aside), trimmed; empty when there
-// is none. Only the header is searched, never the body.
-QByteArray HeaderValue(const QByteArray& data, const QByteArray& name) {
+// The values of the header lines named `name` (letter case aside), trimmed, in their order. Only
+// the header is searched, never the body.
+QList<QByteArray> HeaderValues(const QByteArray& data, const QByteArray& name) {
+    QList<QByteArray> values;
     qsizetype end = data.indexOf("\r\n\r\n");
     if (end < 0)
         end = data.size();
@@ -56,10 +42,23 @@ QByteArray HeaderValue(const QByteArray& data, const QByteArray& name) {
             next = end;
         if (next - begin > name.size() && data[begin + name.size()] == ':' &&
             qstrnicmp(data.constData() + begin, name.constData(), name.size()) == 0)
-            return data.mid(begin + name.size() + 1, next - begin - name.size() - 1).trimmed();
+            values << data.mid(begin + name.size() + 1, next - begin - name.size() - 1).trimmed();
         line = next < end ? next : -1;
     }
-    return {};
+    return values;
+}
+
+// The value of the first header line named `name`, or empty.
+QByteArray HeaderValue(const QByteArray& data, const QByteArray& name) {
+    const QList<QByteArray> values = HeaderValues(data, name);
+    return values.isEmpty() ? QByteArray() : values.front();
+}
+
+// The cookies' text, with "; " turned into "&" so that it reads like a query. A client (or a
+// proxy passing on an HTTP/2 request) may write the header's name in any letter case and split
+// the cookies over several lines; they are read as one.
+QByteArray CookieText(const QByteArray& data) {
+    return HeaderValues(data, "Cookie").join("; ").replace("; ", "&");
 }
 
 // The last line of the request, which holds a posted form's fields.

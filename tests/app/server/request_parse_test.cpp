@@ -173,7 +173,11 @@ TEST(ParseRequest, CredentialsFromCookieThenForm) {
         const char* AP;
     } cases[] = {
         {"cookie", "GET / HTTP/1.0\r\n" + cookie + "\r\n", "old", "adm"},
-        {"cookie is case-sensitive", "GET / HTTP/1.0\r\ncookie: VP=old\r\n\r\n", "", ""},
+        {"header name in any letter case", "GET / HTTP/1.0\r\ncookie: VP=old\r\n\r\n", "old", ""},
+        {"cookies over two lines", "GET / HTTP/1.0\r\nCookie: VP=v\r\ncookie: AP=a\r\n\r\n", "v",
+         "a"},
+        {"a cookie line in the body is not read",
+         "POST / HTTP/1.0\r\nContent-Length: 12\r\n\r\nCookie: AP=b", "", ""},
         {"cookie value decoded", "GET / HTTP/1.0\r\nCookie: VP=a%20b%3Bc\r\n\r\n", "a b;c", ""},
         {"empty cookie value", "GET / HTTP/1.0\r\nCookie: VP=; AP=x\r\n\r\n", "", "x"},
         {"cookie as last line", "GET / HTTP/1.0\r\nCookie: VP=last", "last", ""},
