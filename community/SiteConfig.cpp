@@ -72,28 +72,22 @@ ConfigOutcome ParseSiteConfig(const QStringList& arguments, const QString& defau
         if (option == QLatin1String("--version"))
             return {false, 0, QStringLiteral("ov-community ") + SiteVersion() + QLatin1Char('\n'),
                     {}};
-        QString name = option;
-        QString value;
         const qsizetype equals = option.indexOf(QLatin1Char('='));
-        if (option.startsWith(QLatin1String("--")) && equals > 0) {
-            name = option.left(equals);
-            value = option.mid(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[++i];
-        } else {
-            return BadUse(QStringLiteral("%1 needs a value").arg(option));
-        }
-        if (name == QLatin1String("--listen"))
-            listen = value;
-        else if (name == QLatin1String("--data"))
-            data = value;
-        else if (name == QLatin1String("--database")) {
-            database = value;
-            databaseGiven = true;
-        } else if (name == QLatin1String("--config"))
-            configFile = value;
-        else
+        const QString name = equals > 0 ? option.left(equals) : option;
+        QString* target = name == QLatin1String("--listen")     ? &listen
+                          : name == QLatin1String("--data")     ? &data
+                          : name == QLatin1String("--database") ? &database
+                          : name == QLatin1String("--config")   ? &configFile
+                                                                : nullptr;
+        if (!target)
             return BadUse(QStringLiteral("unknown option %1").arg(option));
+        if (equals > 0)
+            *target = option.mid(equals + 1);
+        else if (i + 1 < arguments.size())
+            *target = arguments[++i];
+        else
+            return BadUse(QStringLiteral("%1 needs a value").arg(option));
+        databaseGiven = databaseGiven || target == &database;
     }
 
     SiteConfig config;
