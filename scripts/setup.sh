@@ -25,6 +25,9 @@ packages=(
     librsvg2-bin lintian desktop-file-utils appstream systemd
     # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
     ffmpeg wrk nginx-light
+    # the community site: HTTP server, SQLite and PostgreSQL drivers, password hashing; a
+    # PostgreSQL server for its tests
+    qt6-httpserver-dev libqt6sql6-sqlite libqt6sql6-psql libsodium-dev postgresql
 )
 
 missing=()
