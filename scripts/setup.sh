@@ -28,6 +28,8 @@ packages=(
     # the community site: HTTP server, SQLite and PostgreSQL drivers, password hashing; a
     # PostgreSQL server for its tests
     qt6-httpserver-dev libqt6sql6-sqlite libqt6sql6-psql libsodium-dev postgresql
+    # its end-to-end test drives the program's embedded browser over a web socket
+    qt6-websockets-dev
 )
 
 missing=()
