@@ -96,6 +96,16 @@ std::optional<Database> Database::Open(const QString& url, const QString& dataFo
             return std::nullopt;
         }
     }
+    if (site.IsPostgres()) {
+        // Most writes are live pictures' numbers and watcher counts, replaced within seconds:
+        // a commit need not wait for the disk. A crash may lose the last moment of them (and a
+        // sign-up or password change of that moment), never leave them inconsistent.
+        QSqlQuery setting(db);
+        if (!setting.exec(QStringLiteral("SET synchronous_commit TO OFF"))) {
+            *error = QStringLiteral("cannot set up PostgreSQL: %1").arg(Describe(setting.lastError()));
+            return std::nullopt;
+        }
+    }
     if (!site.Migrate(error))
         return std::nullopt;
     return site;

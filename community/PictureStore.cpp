@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -24,12 +24,21 @@ bool PictureStore::Store(const QString& member, qint64 seq, const QByteArray& jp
         *error = QStringLiteral("cannot create %1").arg(folder);
         return false;
     }
-    // QSaveFile writes a temporary file beside the target and renames it over the target.
-    QSaveFile file(FileOf(member, seq));
-    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit()) {
+    // Written aside under a name of its own, then renamed to its number: a reader sees the whole
+    // file or none. Each number is written once, so the rename never replaces a file. No fsync:
+    // a live picture lost in a crash is replaced by the next one.
+    QTemporaryFile file(folder + QStringLiteral("/incoming-XXXXXX"));
+    file.setAutoRemove(true);
+    if (!file.open() || file.write(jpeg) != jpeg.size() || !file.flush()) {
         *error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
         return false;
     }
+    if (!file.rename(FileOf(member, seq))) {
+        *error = QStringLiteral("cannot rename %1 to %2: %3")
+                     .arg(file.fileName(), FileOf(member, seq), file.errorString());
+        return false;
+    }
+    file.setAutoRemove(false);
     // Another process may be dropping the same files: a file already gone is no failure.
     for (const qint64 old : Kept(member))
         if (old <= seq - kKept)

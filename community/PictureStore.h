@@ -1,7 +1,8 @@
 #pragma once
 
 // The members' pictures on disk: one folder per member under the pictures folder, each picture
-// a file named by its number. A picture is written to a temporary file and renamed into place,
+// a file named by its number (handed out by the database, so that no two processes write the
+// same one). A picture is written to a temporary file and renamed into place,
 // so that a reader (of any process, on any machine sharing the folder) sees a whole file or
 // none; the last kKept are kept.
 

@@ -2,6 +2,7 @@
 // folder, and serves its pages until it is stopped.
 
 #include "Http.h"
+#include "LowDelayListener.h"
 #include "Secrets.h"
 #include "Site.h"
 #include "SiteConfig.h"
@@ -66,12 +67,14 @@ int main(int argc, char* argv[]) {
               static_cast<long long>(response.data().size()));
         return std::move(response);
     });
-    const quint16 port = server.listen(config.address, config.port);
-    if (port == 0) {
-        qCritical("cannot listen on %s port %u (in use, or not an address of this machine)",
-                  qPrintable(config.address.toString()), config.port);
+    ovsite::LowDelayListener listener;
+    if (!listener.listen(config.address, config.port)) {
+        qCritical("cannot listen on %s port %u: %s", qPrintable(config.address.toString()),
+                  config.port, qPrintable(listener.errorString()));
         return 1;
     }
+    server.bind(&listener);
+    const quint16 port = listener.serverPort();
     const QString host = config.address.protocol() == QAbstractSocket::IPv6Protocol
                              ? QLatin1Char('[') + config.address.toString() + QLatin1Char(']')
                              : config.address.toString();
