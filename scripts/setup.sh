@@ -20,6 +20,8 @@ packages=(
     dbus python3-dbus python3-gi xdotool
     # an FTP server the tests start themselves; Debian's FTP servers exclude one another
     vsftpd openssl
+    # a PostgreSQL server the tests start themselves in a temporary folder, and Qt's driver for it
+    postgresql libqt6sql6-psql
     chromium
     # packaging: icons drawn from the SVG, the package and its files checked
     librsvg2-bin lintian desktop-file-utils appstream systemd
