@@ -27,9 +27,8 @@ packages=(
     librsvg2-bin lintian desktop-file-utils appstream systemd
     # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
     ffmpeg wrk nginx-light
-    # the community site: HTTP server, SQLite and PostgreSQL drivers, password hashing; a
-    # PostgreSQL server for its tests
-    qt6-httpserver-dev libqt6sql6-sqlite libqt6sql6-psql libsodium-dev postgresql
+    # the community site: HTTP server, SQLite driver, password hashing (PostgreSQL: above)
+    qt6-httpserver-dev libqt6sql6-sqlite libsodium-dev
     # its end-to-end test drives the program's embedded browser over a web socket
     qt6-websockets-dev
 )
