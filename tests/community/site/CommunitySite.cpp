@@ -12,8 +12,8 @@
 
 namespace ovtest {
 
-CommunitySite::CommunitySite(QString dataFolder, QString database)
-    : data_(std::move(dataFolder)), database_(std::move(database)) {}
+CommunitySite::CommunitySite(QString dataFolder, QString database, QString logName)
+    : data_(std::move(dataFolder)), database_(std::move(database)), logName_(std::move(logName)) {}
 
 CommunitySite::~CommunitySite() {
     if (!process_)
@@ -55,7 +55,7 @@ QString CommunitySite::Host() const {
 }
 
 QString CommunitySite::LogFile() const {
-    return data_ + QStringLiteral("/site.log");
+    return data_ + QLatin1Char('/') + logName_;
 }
 
 QString CommunitySite::Log() const {

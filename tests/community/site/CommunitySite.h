@@ -19,8 +19,10 @@ namespace ovtest {
 
 class CommunitySite {
 public:
-    // database: empty for SQLite in the data folder, else a postgresql:// address.
-    CommunitySite(QString dataFolder, QString database = {});
+    // database: empty for SQLite in the data folder, else a postgresql:// address. Several
+    // processes may share a data folder; each logs to its own file there, named by logName.
+    CommunitySite(QString dataFolder, QString database = {},
+                  QString logName = QStringLiteral("site.log"));
     ~CommunitySite();
 
     // Starts the process and waits until it listens; false when it did not (Log() says why).
@@ -35,6 +37,7 @@ private:
 
     QString data_;
     QString database_;
+    QString logName_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
 };

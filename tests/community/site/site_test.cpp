@@ -1,6 +1,9 @@
 // The real ov-community process, over HTTP on 127.0.0.1, with a data folder of the test's own:
-// accounts, form tokens, the wrong-password budget, the program's upload and what viewers see.
+// accounts, form tokens, the wrong-password budget, the program's upload and what viewers see;
+// then two processes sharing one database and picture folder. Each test runs with the database
+// on SQLite and on a PostgreSQL server of its own.
 #include "CommunitySite.h"
+#include "TempPostgres.h"
 
 #include "publishing/CommunityUpload.h"
 
@@ -37,11 +40,21 @@ QByteArray ProgramBody(const QByteArray& picture) {
     return ov::CommunityUploadBody(QStringLiteral("/home/ann/www/dedazazerimage1.jpg"), picture);
 }
 
-class CommunitySiteTest : public ::testing::Test {
+enum class Backend { Sqlite, Postgres };
+
+class CommunitySiteTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(data_.isValid());
-        site_ = std::make_unique<CommunitySite>(data_.path());
+        if (GetParam() == Backend::Postgres) {
+            postgres_ = std::make_unique<ovtest::TempPostgres>();
+            const auto server = postgres_->Start();
+            if (postgres_->Missing())
+                GTEST_SKIP() << postgres_->Error().toStdString();
+            ASSERT_TRUE(server) << postgres_->Error().toStdString();
+            database_ = server->Url();
+        }
+        site_ = std::make_unique<CommunitySite>(data_.path(), database_);
         ASSERT_TRUE(site_->Start()) << site_->Log().toStdString();
     }
 
@@ -71,11 +84,13 @@ protected:
         return count;
     }
 
+    std::unique_ptr<ovtest::TempPostgres> postgres_;
+    QString database_; // empty: SQLite
     QTemporaryDir data_;
     std::unique_ptr<CommunitySite> site_;
 };
 
-TEST_F(CommunitySiteTest, SignUpLogInAndLogOutSetTheFolderTheProgramReads) {
+TEST_P(CommunitySiteTest, SignUpLogInAndLogOutSetTheFolderTheProgramReads) {
     auto ann = Client();
     const Reply signedOut = ann->Get(kLoginPage);
     EXPECT_EQ(signedOut.status, 200);
@@ -106,7 +121,7 @@ TEST_F(CommunitySiteTest, SignUpLogInAndLogOutSetTheFolderTheProgramReads) {
     EXPECT_TRUE(cookie.contains("SameSite=Lax"));
 }
 
-TEST_F(CommunitySiteTest, SignUpRefusesBadNamesShortPasswordsAndTakenNames) {
+TEST_P(CommunitySiteTest, SignUpRefusesBadNamesShortPasswordsAndTakenNames) {
     auto ann = Client();
     Member(*ann, QStringLiteral("ann"));
     struct Case {
@@ -132,7 +147,7 @@ TEST_F(CommunitySiteTest, SignUpRefusesBadNamesShortPasswordsAndTakenNames) {
     }
 }
 
-TEST_F(CommunitySiteTest, FormsWithoutTheVisitorsTokenAreRefused) {
+TEST_P(CommunitySiteTest, FormsWithoutTheVisitorsTokenAreRefused) {
     auto ann = Client();
     const QString folder = Member(*ann, QStringLiteral("ann"));
     const QList<QPair<QString, QString>> login = {{QStringLiteral("name"), QStringLiteral("ann")},
@@ -164,7 +179,7 @@ TEST_F(CommunitySiteTest, FormsWithoutTheVisitorsTokenAreRefused) {
     EXPECT_FALSE(eve->LogIn(QStringLiteral("eve"), kPassword));
 }
 
-TEST_F(CommunitySiteTest, WrongPasswordsSpendABudgetPerAccount) {
+TEST_P(CommunitySiteTest, WrongPasswordsSpendABudgetPerAccount) {
     auto ann = Client();
     Member(*ann, QStringLiteral("ann"));
     auto attacker = Client();
@@ -181,7 +196,7 @@ TEST_F(CommunitySiteTest, WrongPasswordsSpendABudgetPerAccount) {
     EXPECT_EQ(elsewhere->Folder(), QString());
 }
 
-TEST_F(CommunitySiteTest, WrongPasswordsSpendABudgetPerAddress) {
+TEST_P(CommunitySiteTest, WrongPasswordsSpendABudgetPerAddress) {
     auto attacker = Client();
     for (int i = 0; i < 20; ++i)
         EXPECT_FALSE(attacker->LogIn(QStringLiteral("user%1").arg(i), kPassword));
@@ -193,7 +208,7 @@ TEST_F(CommunitySiteTest, WrongPasswordsSpendABudgetPerAddress) {
               429);
 }
 
-TEST_F(CommunitySiteTest, HostileUploadsAreRefusedAndNothingIsStored) {
+TEST_P(CommunitySiteTest, HostileUploadsAreRefusedAndNothingIsStored) {
     auto ann = Client();
     const QString folder = Member(*ann, QStringLiteral("ann"));
     const QByteArray body = ProgramBody(Jpeg(10));
@@ -230,7 +245,7 @@ TEST_F(CommunitySiteTest, HostileUploadsAreRefusedAndNothingIsStored) {
     EXPECT_EQ(StoredPictures(), 1);
 }
 
-TEST_F(CommunitySiteTest, ARenewedFolderInvalidatesTheOldOne) {
+TEST_P(CommunitySiteTest, ARenewedFolderInvalidatesTheOldOne) {
     auto ann = Client();
     const QString old = Member(*ann, QStringLiteral("ann"));
     EXPECT_EQ(Upload(old, QStringLiteral("0"), ProgramBody(Jpeg(1))).status, 200);
@@ -244,7 +259,7 @@ TEST_F(CommunitySiteTest, ARenewedFolderInvalidatesTheOldOne) {
     EXPECT_EQ(Client()->Get(QStringLiteral("/cam/ann/picture.jpg")).body, Jpeg(3));
 }
 
-TEST_F(CommunitySiteTest, TheCommunityPageShowsCamerasThatAskedForItAndKeepsTheLastNine) {
+TEST_P(CommunitySiteTest, TheCommunityPageShowsCamerasThatAskedForItAndKeepsTheLastNine) {
     auto ann = Client();
     auto bob = Client();
     const QString annFolder = Member(*ann, QStringLiteral("ann"));
@@ -277,7 +292,7 @@ TEST_F(CommunitySiteTest, TheCommunityPageShowsCamerasThatAskedForItAndKeepsTheL
     EXPECT_FALSE(after.contains(QStringLiteral("/cam/ann")));
 }
 
-TEST_F(CommunitySiteTest, WatchersAreCountedOncePerAddress) {
+TEST_P(CommunitySiteTest, WatchersAreCountedOncePerAddress) {
     auto ann = Client();
     const QString folder = Member(*ann, QStringLiteral("ann"));
     ASSERT_EQ(Upload(folder, QStringLiteral("1"), ProgramBody(Jpeg(5))).status, 200);
@@ -297,7 +312,7 @@ TEST_F(CommunitySiteTest, WatchersAreCountedOncePerAddress) {
     EXPECT_TRUE(signedOut.contains(QStringLiteral("Not logged in")));
 }
 
-TEST_F(CommunitySiteTest, ValuesAreEscapedInPages) {
+TEST_P(CommunitySiteTest, ValuesAreEscapedInPages) {
     auto ann = Client();
     Member(*ann, QStringLiteral("ann"));
     const Reply page = Client()->Get(QStringLiteral("/cam/%3Cscript%3Ealert(1)%3C%2Fscript%3E"));
@@ -305,7 +320,7 @@ TEST_F(CommunitySiteTest, ValuesAreEscapedInPages) {
     EXPECT_FALSE(page.Text().contains(QStringLiteral("<script>alert")));
 }
 
-TEST_F(CommunitySiteTest, EachRequestIsLoggedWithoutTheFolderSecret) {
+TEST_P(CommunitySiteTest, EachRequestIsLoggedWithoutTheFolderSecret) {
     auto ann = Client();
     const QString folder = Member(*ann, QStringLiteral("ann"));
     ASSERT_EQ(Upload(folder, QStringLiteral("1"), ProgramBody(Jpeg(5))).status, 200);
@@ -314,5 +329,52 @@ TEST_F(CommunitySiteTest, EachRequestIsLoggedWithoutTheFolderSecret) {
         << log.toStdString();
     EXPECT_FALSE(log.contains(folder.mid(4)));
 }
+
+TEST_P(CommunitySiteTest, TwoProcessesShareMembersPicturesAndCounts) {
+    CommunitySite other(data_.path(), database_, QStringLiteral("other.log"));
+    ASSERT_TRUE(other.Start()) << other.Log().toStdString();
+    auto ann = Client();
+    const QString folder = Member(*ann, QStringLiteral("ann"));
+    SiteClient annOnOther(other.Host());
+    EXPECT_TRUE(annOnOther.LogIn(QStringLiteral("ann"), kPassword));
+    EXPECT_EQ(annOnOther.Folder(), folder);
+
+    // Uploads alternate between the processes; each serves the newest, whichever took it.
+    for (int i = 0; i < 12; ++i) {
+        const QString host = i % 2 ? other.Host() : site_->Host();
+        ASSERT_EQ(SiteClient(host)
+                      .Post(QStringLiteral("/WebCamUpload.asp?VF=%1&WCR=1").arg(folder),
+                            ProgramBody(Jpeg(i)), kUploadType)
+                      .status,
+                  200);
+        EXPECT_EQ(Client()->Get(QStringLiteral("/cam/ann/picture.jpg")).body, Jpeg(i));
+        EXPECT_EQ(SiteClient(other.Host()).Get(QStringLiteral("/cam/ann/picture.jpg")).body,
+                  Jpeg(i));
+    }
+    EXPECT_EQ(StoredPictures(), 9);
+    EXPECT_TRUE(SiteClient(other.Host()).Get(QStringLiteral("/")).Text().contains(
+        QStringLiteral("/cam/ann/picture.jpg")));
+
+    // Watchers seen by one process are counted by the other; the budget is shared too.
+    Client()->Get(QStringLiteral("/cam/ann/picture.jpg"),
+                  {{QByteArrayLiteral("X-Real-IP"), QByteArrayLiteral("192.0.2.9")}});
+    const QString watchers = annOnOther.Get(QStringLiteral("/WebCamWhosWatching.asp")).Text();
+    EXPECT_TRUE(watchers.contains(QStringLiteral("Watching now <b>2</b>"))) << watchers.toStdString();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(SiteClient(i % 2 ? other.Host() : site_->Host())
+                         .LogIn(QStringLiteral("ann"), QStringLiteral("guess number %1").arg(i)));
+    EXPECT_EQ(SiteClient(other.Host())
+                  .PostForm(kLoginPage, {{QStringLiteral("name"), QStringLiteral("ann")},
+                                         {QStringLiteral("password"), kPassword}})
+                  .status,
+              429);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, CommunitySiteTest,
+                         testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const testing::TestParamInfo<Backend>& info) {
+                             return info.param == Backend::Sqlite ? std::string("Sqlite")
+                                                                  : std::string("Postgres");
+                         });
 
 } // namespace
