@@ -46,8 +46,7 @@ bool Accounts::IsValidName(const QString& name) {
     return rule.match(name).hasMatch();
 }
 
-Accounts::Outcome Accounts::SignUp(const QString& name, const QString& password,
-                                   qint64 now) const {
+Accounts::Outcome Accounts::SignUp(const QString& name, const QString& password, qint64 now) const {
     if (!IsValidName(name))
         return Outcome::BadName;
     if (password.size() < kMinPasswordLength)

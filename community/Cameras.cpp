@@ -30,9 +30,9 @@ void Cameras::Publish(const QString& member, qint64 seq, int room, qint64 now) c
 }
 
 std::optional<Camera> Cameras::Find(const QString& member) const {
-    QSqlQuery query =
-        db_.Run(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM members WHERE name = ?"),
-                {member});
+    QSqlQuery query = db_.Run(QStringLiteral("SELECT ") + kColumns +
+                                  QStringLiteral(" FROM members WHERE name = ?"),
+                              {member});
     if (!query.next())
         return std::nullopt;
     return CameraOf(query);

@@ -18,8 +18,8 @@ const char* const kMigrations[] = {
     " password_hash VARCHAR(200) NOT NULL,"
     " folder_secret VARCHAR(64) NOT NULL,"
     " created_at BIGINT NOT NULL,"
-    " next_seq BIGINT NOT NULL DEFAULT 0,"    // the last picture number handed out
-    " shown_seq BIGINT NOT NULL DEFAULT 0,"   // the newest picture stored
+    " next_seq BIGINT NOT NULL DEFAULT 0,"  // the last picture number handed out
+    " shown_seq BIGINT NOT NULL DEFAULT 0," // the newest picture stored
     " last_upload_at BIGINT NOT NULL DEFAULT 0,"
     " room INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE sessions ("
@@ -102,7 +102,8 @@ std::optional<Database> Database::Open(const QString& url, const QString& dataFo
         // sign-up or password change of that moment), never leave them inconsistent.
         QSqlQuery setting(db);
         if (!setting.exec(QStringLiteral("SET synchronous_commit TO OFF"))) {
-            *error = QStringLiteral("cannot set up PostgreSQL: %1").arg(Describe(setting.lastError()));
+            *error =
+                QStringLiteral("cannot set up PostgreSQL: %1").arg(Describe(setting.lastError()));
             return std::nullopt;
         }
     }
@@ -152,8 +153,8 @@ bool Database::Migrate(QString* error) const {
                      : QStringList{QStringLiteral("BEGIN IMMEDIATE")};
     for (const QString& statement : begin)
         if (!query.exec(statement)) {
-            *error = QStringLiteral("cannot start the schema update: ") +
-                     Describe(query.lastError());
+            *error =
+                QStringLiteral("cannot start the schema update: ") + Describe(query.lastError());
             return false;
         }
     if (!query.exec(QStringLiteral(
@@ -166,11 +167,13 @@ bool Database::Migrate(QString* error) const {
         if (kVersionOfStep[i] <= current)
             continue;
         if (!query.exec(QString::fromLatin1(kMigrations[i])))
-            return fail(QStringLiteral("schema update to version %1 failed").arg(kVersionOfStep[i]));
+            return fail(
+                QStringLiteral("schema update to version %1 failed").arg(kVersionOfStep[i]));
         reached = kVersionOfStep[i];
     }
     if (reached != current &&
-        !query.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(reached)))
+        !query.exec(
+            QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(reached)))
         return fail(QStringLiteral("cannot record the schema version"));
     if (!query.exec(QStringLiteral("COMMIT")))
         return fail(QStringLiteral("cannot finish the schema update"));

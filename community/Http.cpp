@@ -36,7 +36,8 @@ QUrlQuery FormOf(const QHttpServerRequest& request) {
 QString ClientAddress(const QHttpServerRequest& request) {
     const QHostAddress peer = request.remoteAddress();
     const QByteArray forwarded = HeaderValue(request, "X-Real-IP").trimmed();
-    if (peer.isLoopback() && !forwarded.isEmpty() && !QHostAddress(QString::fromLatin1(forwarded)).isNull())
+    if (peer.isLoopback() && !forwarded.isEmpty() &&
+        !QHostAddress(QString::fromLatin1(forwarded)).isNull())
         return QString::fromLatin1(forwarded);
     return peer.toString();
 }
@@ -61,8 +62,31 @@ QHttpServerResponse Redirect(const QString& location) {
 }
 
 QHttpServerResponse Refusal(Status status, const QString& text) {
-    const QByteArray title = QMetaEnum::fromType<Status>().valueToKey(static_cast<int>(status));
-    return Html(MessagePage(QString::fromLatin1(title), text), status);
+    QString title;
+    switch (status) {
+    case Status::BadRequest:
+        title = QStringLiteral("Bad request");
+        break;
+    case Status::Forbidden:
+        title = QStringLiteral("Forbidden");
+        break;
+    case Status::NotFound:
+        title = QStringLiteral("Not found");
+        break;
+    case Status::PayloadTooLarge:
+        title = QStringLiteral("Too large");
+        break;
+    case Status::UnsupportedMediaType:
+        title = QStringLiteral("Not a JPEG picture");
+        break;
+    case Status::TooManyRequests:
+        title = QStringLiteral("Too many attempts");
+        break;
+    default:
+        title = QStringLiteral("Server error");
+        break;
+    }
+    return Html(MessagePage(title, text), status);
 }
 
 } // namespace ovsite

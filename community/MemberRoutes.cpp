@@ -30,7 +30,8 @@ QHttpServerResponse SignUp(const QHttpServerRequest& request, const Site& site) 
     const qint64 now = Site::Now();
     switch (site.accounts.SignUp(name, Field(form, QStringLiteral("password")), now)) {
     case Accounts::Outcome::Done: {
-        QHttpServerResponse response = Redirect(QStringLiteral("/settings"));
+        // To the log-in page, which now carries the folder: inside the program, that signs in.
+        QHttpServerResponse response = Redirect(QStringLiteral("/WebCamLoginForm.asp"));
         response.addHeader("Set-Cookie", Sessions::Cookie(site.sessions.Start(name, now)));
         return response;
     }
@@ -38,9 +39,9 @@ QHttpServerResponse SignUp(const QHttpServerRequest& request, const Site& site) 
         return Html(SignUpPage(visitor.csrf, QStringLiteral("That user name is not allowed.")),
                     Status::BadRequest);
     case Accounts::Outcome::ShortPassword:
-        return Html(SignUpPage(visitor.csrf,
-                               QStringLiteral("The password needs at least 10 characters.")),
-                    Status::BadRequest);
+        return Html(
+            SignUpPage(visitor.csrf, QStringLiteral("The password needs at least 10 characters.")),
+            Status::BadRequest);
     case Accounts::Outcome::Taken:
         return Html(SignUpPage(visitor.csrf, QStringLiteral("That user name is taken.")),
                     Status::Conflict);
@@ -51,9 +52,9 @@ QHttpServerResponse SignUp(const QHttpServerRequest& request, const Site& site) 
 
 QHttpServerResponse Settings(const Visitor& visitor, const Site& site, const QString& message,
                              Status status = Status::Ok) {
-    return Html(SettingsPage(*visitor.member, site.accounts.Folder(*visitor.member), visitor.csrf,
-                             message),
-                status);
+    return Html(
+        SettingsPage(*visitor.member, site.accounts.Folder(*visitor.member), visitor.csrf, message),
+        status);
 }
 
 QHttpServerResponse ChangePassword(const Visitor& visitor, const QUrlQuery& form,
@@ -70,7 +71,8 @@ QHttpServerResponse ChangePassword(const Visitor& visitor, const QUrlQuery& form
         return Settings(visitor, site, QStringLiteral("The password needs at least 10 characters."),
                         Status::BadRequest);
     default:
-        return Refusal(Status::InternalServerError, QStringLiteral("The password was not changed."));
+        return Refusal(Status::InternalServerError,
+                       QStringLiteral("The password was not changed."));
     }
 }
 
@@ -123,7 +125,8 @@ void AddMemberRoutes(QHttpServer& server, const Site& site) {
                      if (!visitor.Genuine(FormOf(request)))
                          return FormExpired();
                      site.sessions.End(visitor.sessionToken);
-                     QHttpServerResponse response = Redirect(QStringLiteral("/WebCamLoginForm.asp"));
+                     QHttpServerResponse response =
+                         Redirect(QStringLiteral("/WebCamLoginForm.asp"));
                      response.addHeader("Set-Cookie", Sessions::ClearingCookie());
                      return response;
                  });

@@ -23,7 +23,12 @@ const char* const kStyle =
     "grid-template-columns:repeat(auto-fill,minmax(240px,1fr))}"
     ".tile{background:#141920;padding:6px}.tile img,.live img{width:100%;display:block;"
     "background:#000;aspect-ratio:4/3;object-fit:contain}.live{max-width:800px}"
-    ".small{margin:4px;font-size:12px}.small b{color:#fff;font-size:18px}";
+    ".small{margin:4px;font-size:12px}.small b{color:#fff;font-size:18px}"
+    // The log-in page fits the program's community panel (about 400 x 250).
+    ".compact header{display:none}.compact main{padding:6px 10px}"
+    ".compact h1{font-size:17px;margin:0 0 4px}.compact form{margin:4px 0}"
+    ".compact label{margin:2px 0;font-size:13px}.compact p{margin:4px 0;font-size:13px}"
+    ".compact input[type=text],.compact input[type=password]{padding:3px}";
 
 // Reloads every img[data-live] from its address without flicker: the next picture is fetched
 // and decoded aside and swapped in once loaded; one request at a time; waits longer after each
@@ -65,16 +70,20 @@ const char* const kLiveScript = R"JS(
 })();
 )JS";
 
-QString Frame(const QString& title, const QString& body, bool live = false) {
+enum class Look { Normal, Compact };
+
+QString Frame(const QString& title, const QString& body, bool live = false,
+              Look look = Look::Normal) {
     return QStringLiteral("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
                           "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-                          "<title>%1</title><style>%2</style></head><body>"
+                          "<title>%1</title><style>%2</style></head><body%5>"
                           "<header><a href=\"/\">Community cameras</a></header>"
                           "<main>%3</main>%4</body></html>")
         .arg(E(title), QString::fromLatin1(kStyle), body,
              live ? QStringLiteral("<script>") + QString::fromLatin1(kLiveScript) +
                         QStringLiteral("</script>")
-                  : QString());
+                  : QString(),
+             look == Look::Compact ? QStringLiteral(" class=\"compact\"") : QString());
 }
 
 QString CsrfField(const QString& csrf) {
@@ -102,8 +111,8 @@ QString LoginPage(const LoginView& view) {
     if (view.member) {
         body = QStringLiteral(
                    "<p>Signed in as <b>%1</b>. The program uploads to your camera page, "
-                   "<a href=\"/cam/%1\" target=\"_blank\">/cam/%1</a>.</p>"
-                   "<p><a href=\"/settings\" target=\"_blank\">Settings</a></p>"
+                   "<a href=\"/cam/%1\">/cam/%1</a>.</p>"
+                   "<p><a href=\"/settings\">Settings</a></p>"
                    "<form method=\"post\" action=\"/logout\">%2<button>Log out</button></form>")
                    .arg(E(*view.member), CsrfField(view.csrf));
     } else {
@@ -119,7 +128,7 @@ QString LoginPage(const LoginView& view) {
     body += QStringLiteral("<input type=\"hidden\" name=\"FILE1\" value=\"\">"
                            "<input type=\"hidden\" name=\"VendorFolder\" value=\"%1\">")
                 .arg(E(view.folder));
-    return Frame(QStringLiteral("Log in"), body);
+    return Frame(QStringLiteral("Log in"), body, false, Look::Compact);
 }
 
 QString SignUpPage(const QString& csrf, const QString& message) {
@@ -162,10 +171,11 @@ QString WatchersPage(const std::optional<QString>& member, const Watchers& watch
         const QString where = room == QLatin1String("1")   ? QStringLiteral("community page")
                               : room == QLatin1String("0") ? QStringLiteral("your page")
                                                            : QString();
-        body = QStringLiteral("<p>Watching now <b>%1</b><br>Today <b>%2</b></p>%3")
-                   .arg(watchers.now)
-                   .arg(watchers.today)
-                   .arg(where.isEmpty() ? QString() : QStringLiteral("<p>On the %1</p>").arg(where));
+        body =
+            QStringLiteral("<p>Watching now <b>%1</b><br>Today <b>%2</b></p>%3")
+                .arg(watchers.now)
+                .arg(watchers.today)
+                .arg(where.isEmpty() ? QString() : QStringLiteral("<p>On the %1</p>").arg(where));
     }
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>%1</style>"
                           "</head><body class=\"small\">%2</body></html>")
@@ -177,10 +187,9 @@ QString CommunityPage(const QList<Camera>& cameras) {
     for (const Camera& camera : cameras)
         tiles += QStringLiteral("<div class=\"tile\">%1<a href=\"/cam/%2\">%3</a></div>")
                      .arg(LiveImage(camera), E(camera.name), E(camera.name));
-    const QString body =
-        cameras.isEmpty()
-            ? QStringLiteral("<p>No camera is on the community page just now.</p>")
-            : QStringLiteral("<div class=\"grid\">%1</div>").arg(tiles);
+    const QString body = cameras.isEmpty()
+                             ? QStringLiteral("<p>No camera is on the community page just now.</p>")
+                             : QStringLiteral("<div class=\"grid\">%1</div>").arg(tiles);
     return Frame(QStringLiteral("Community cameras"),
                  QStringLiteral("<h1>Community cameras</h1>") + body +
                      QStringLiteral("<p><a href=\"/WebCamLoginForm.asp\">Log in</a> · "
@@ -189,10 +198,9 @@ QString CommunityPage(const QList<Camera>& cameras) {
 }
 
 QString CameraPage(const Camera& camera) {
-    const QString body =
-        camera.shownSeq > 0
-            ? QStringLiteral("<div class=\"live\">%1</div>").arg(LiveImage(camera))
-            : QStringLiteral("<p>No picture yet.</p>");
+    const QString body = camera.shownSeq > 0
+                             ? QStringLiteral("<div class=\"live\">%1</div>").arg(LiveImage(camera))
+                             : QStringLiteral("<p>No picture yet.</p>");
     return Frame(camera.name, QStringLiteral("<h1>%1</h1>").arg(E(camera.name)) + body,
                  camera.shownSeq > 0);
 }

@@ -30,17 +30,18 @@ QHttpServerResponse LogIn(const QHttpServerRequest& request, const Site& site) {
     const QString password = form.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
     const qint64 now = Site::Now();
     if (!site.budget.Allows(visitor.address, name, now))
-        return Html(LoginPage(ViewFor(visitor, site,
-                                      QStringLiteral("Too many wrong passwords; try again later."))),
-                    Status::TooManyRequests);
+        return Html(
+            LoginPage(ViewFor(visitor, site,
+                              QStringLiteral("Too many wrong passwords; try again later."))),
+            Status::TooManyRequests);
     if (!site.accounts.CheckPassword(name, password)) {
         site.budget.Spend(visitor.address, name, now);
-        return Html(LoginPage(ViewFor(visitor, site,
-                                      QStringLiteral("Wrong user name or password."))));
+        return Html(
+            LoginPage(ViewFor(visitor, site, QStringLiteral("Wrong user name or password."))));
     }
     site.budget.Forgive(name);
-    QHttpServerResponse response = Redirect(request.url().toString(
-        QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded));
+    QHttpServerResponse response = Redirect(
+        request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded));
     response.addHeader("Set-Cookie", Sessions::Cookie(site.sessions.Start(name, now)));
     return response;
 }
@@ -103,15 +104,15 @@ void AddProgramRoutes(QHttpServer& server, const Site& site) {
                  [&site](const QHttpServerRequest& request) { return LogIn(request, site); });
     server.route(QStringLiteral("/WebCamUpload.asp"), QHttpServerRequest::Method::Post,
                  [&site](const QHttpServerRequest& request) { return TakeUpload(request, site); });
-    server.route(QStringLiteral("/WebCamWhosWatching.asp"), QHttpServerRequest::Method::Get,
-                 [&site](const QHttpServerRequest& request) {
-                     const Visitor visitor = Visitor::Of(request, site);
-                     const Watchers watchers = visitor.member
-                                                   ? site.watchers.For(*visitor.member, Site::Now())
-                                                   : Watchers{};
-                     return Html(WatchersPage(visitor.member, watchers,
-                                              request.query().queryItemValue(QStringLiteral("WCR"))));
-                 });
+    server.route(
+        QStringLiteral("/WebCamWhosWatching.asp"), QHttpServerRequest::Method::Get,
+        [&site](const QHttpServerRequest& request) {
+            const Visitor visitor = Visitor::Of(request, site);
+            const Watchers watchers =
+                visitor.member ? site.watchers.For(*visitor.member, Site::Now()) : Watchers{};
+            return Html(WatchersPage(visitor.member, watchers,
+                                     request.query().queryItemValue(QStringLiteral("WCR"))));
+        });
 }
 
 } // namespace ovsite

@@ -19,7 +19,8 @@ QString RandomHex(int bytes) {
 QString DigestHex(const QString& text) {
     const QByteArray in = text.toUtf8();
     QByteArray out(crypto_generichash_BYTES, Qt::Uninitialized);
-    crypto_generichash(reinterpret_cast<unsigned char*>(out.data()), static_cast<size_t>(out.size()),
+    crypto_generichash(reinterpret_cast<unsigned char*>(out.data()),
+                       static_cast<size_t>(out.size()),
                        reinterpret_cast<const unsigned char*>(in.constData()),
                        static_cast<unsigned long long>(in.size()), nullptr, 0);
     return QString::fromLatin1(out.toHex());

@@ -16,8 +16,9 @@ const QByteArray Sessions::kCookieName = QByteArrayLiteral("ov_session");
 QString Sessions::Start(const QString& member, qint64 now) const {
     const QString token = RandomHex(kTokenBytes);
     db_.Run(QStringLiteral("DELETE FROM sessions WHERE expires_at < ?"), {now});
-    db_.Run(QStringLiteral("INSERT INTO sessions (token_hash, member, expires_at) VALUES (?, ?, ?)"),
-            {DigestHex(token), member, now + kLifetimeSeconds});
+    db_.Run(
+        QStringLiteral("INSERT INTO sessions (token_hash, member, expires_at) VALUES (?, ?, ?)"),
+        {DigestHex(token), member, now + kLifetimeSeconds});
     return token;
 }
 
@@ -42,8 +43,8 @@ void Sessions::EndOthers(const QString& member, const QString& keepToken) const 
 }
 
 QByteArray Sessions::Cookie(const QString& token) {
-    return kCookieName + '=' + token.toLatin1() + "; Path=/; HttpOnly; SameSite=Lax; Max-Age=" +
-           QByteArray::number(kLifetimeSeconds);
+    return kCookieName + '=' + token.toLatin1() +
+           "; Path=/; HttpOnly; SameSite=Lax; Max-Age=" + QByteArray::number(kLifetimeSeconds);
 }
 
 QByteArray Sessions::ClearingCookie() {

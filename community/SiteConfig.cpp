@@ -21,8 +21,10 @@ const char* const kUsage =
     "  --version          the version\n";
 
 ConfigOutcome BadUse(const QString& why) {
-    return {false, kBadUse, QStringLiteral("ov-community: ") + why + QStringLiteral("\n\n") +
-                                QString::fromLatin1(kUsage),
+    return {false,
+            kBadUse,
+            QStringLiteral("ov-community: ") + why + QStringLiteral("\n\n") +
+                QString::fromLatin1(kUsage),
             {}};
 }
 
@@ -70,8 +72,8 @@ ConfigOutcome ParseSiteConfig(const QStringList& arguments, const QString& defau
         if (option == QLatin1String("--help"))
             return {false, 0, QString::fromLatin1(kUsage), {}};
         if (option == QLatin1String("--version"))
-            return {false, 0, QStringLiteral("ov-community ") + SiteVersion() + QLatin1Char('\n'),
-                    {}};
+            return {
+                false, 0, QStringLiteral("ov-community ") + SiteVersion() + QLatin1Char('\n'), {}};
         const qsizetype equals = option.indexOf(QLatin1Char('='));
         const QString name = equals > 0 ? option.left(equals) : option;
         QString* target = name == QLatin1String("--listen")     ? &listen
@@ -108,7 +110,8 @@ ConfigOutcome ParseSiteConfig(const QStringList& arguments, const QString& defau
     if (!listen.isEmpty() && !SetListen(listen, config))
         return BadUse(QStringLiteral("--listen wants HOST:PORT, not \"%1\"").arg(listen));
     if (!IsDatabaseUrl(database))
-        return BadUse(QStringLiteral("--database wants postgresql://..., not \"%1\"").arg(database));
+        return BadUse(
+            QStringLiteral("--database wants postgresql://..., not \"%1\"").arg(database));
     config.database = database;
     config.dataFolder = data.isEmpty() ? defaultDataFolder : data;
     if (config.dataFolder.isEmpty())

@@ -109,8 +109,7 @@ std::variant<Upload, UploadFault> ParseUpload(const QByteArray& contentType,
     if (!pictureLength || !reader.Take("\r\n"))
         return UploadFault::Malformed;
     const std::optional<QByteArrayView> picture = reader.Bytes(*pictureLength);
-    if (!picture || !reader.Take("\r\n") || !reader.Take("--" + boundary + "--") ||
-        !reader.AtEnd())
+    if (!picture || !reader.Take("\r\n") || !reader.Take("--" + boundary + "--") || !reader.AtEnd())
         return UploadFault::Malformed;
 
     Upload upload{QString::fromUtf8(path), picture->toByteArray()};

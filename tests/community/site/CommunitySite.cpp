@@ -35,7 +35,8 @@ bool CommunitySite::Start() {
     process_->start(QStringLiteral(OV_COMMUNITY_BINARY), arguments);
     if (!process_->waitForStarted())
         return false;
-    const QRegularExpression listening(QStringLiteral("^Listening on http://127\\.0\\.0\\.1:(\\d+)/"));
+    const QRegularExpression listening(
+        QStringLiteral("^Listening on http://127\\.0\\.0\\.1:(\\d+)/"));
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 20000 && process_->state() == QProcess::Running) {

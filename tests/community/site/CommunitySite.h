@@ -57,7 +57,8 @@ class SiteClient {
 public:
     explicit SiteClient(QString host) : host_(std::move(host)) {}
 
-    Reply Get(const QString& pathAndQuery, const QList<QPair<QByteArray, QByteArray>>& headers = {});
+    Reply Get(const QString& pathAndQuery,
+              const QList<QPair<QByteArray, QByteArray>>& headers = {});
     Reply Post(const QString& pathAndQuery, const QByteArray& body, const QByteArray& contentType,
                const QList<QPair<QByteArray, QByteArray>>& headers = {});
     // Posts form fields; the visitor's form token is added unless withToken is false.

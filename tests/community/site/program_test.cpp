@@ -176,10 +176,12 @@ TEST_P(ProgramOnSite, TheProgramLogsInAndEveryTickReachesTheSite) {
     EXPECT_NE(viewer.Get(QStringLiteral("/cam/ann/picture.jpg")).Header("ETag"),
               first.Header("ETag"));
 
-    EXPECT_TRUE(viewer.Get(QStringLiteral("/cam/ann")).Text().contains(
-        QStringLiteral("/cam/ann/picture.jpg")));
-    EXPECT_EQ(viewer.Get(QStringLiteral("/")).Text().contains(QStringLiteral("/cam/ann/picture.jpg")),
-              room == 1);
+    EXPECT_TRUE(viewer.Get(QStringLiteral("/cam/ann"))
+                    .Text()
+                    .contains(QStringLiteral("/cam/ann/picture.jpg")));
+    EXPECT_EQ(
+        viewer.Get(QStringLiteral("/")).Text().contains(QStringLiteral("/cam/ann/picture.jpg")),
+        room == 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, ProgramOnSite, testing::Values(0, 1),

@@ -75,7 +75,8 @@ TEST(SiteConfig, BadUseEndsWithTwo) {
         const ConfigOutcome outcome = Parse(arguments);
         EXPECT_FALSE(outcome.run) << arguments.join(' ').toStdString();
         EXPECT_EQ(outcome.exitCode, 2) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(outcome.message.contains(QStringLiteral("Usage"))) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(outcome.message.contains(QStringLiteral("Usage")))
+            << arguments.join(' ').toStdString();
     }
 }
 

@@ -112,9 +112,9 @@ TEST_P(CommunitySiteTest, SignUpLogInAndLogOutSetTheFolderTheProgramReads) {
     // A session cookie is HttpOnly and SameSite=Lax.
     auto bob = Client();
     bob->FormToken();
-    const Reply signUp = bob->PostForm(QStringLiteral("/signup"),
-                                       {{QStringLiteral("name"), QStringLiteral("bob")},
-                                        {QStringLiteral("password"), kPassword}});
+    const Reply signUp =
+        bob->PostForm(QStringLiteral("/signup"), {{QStringLiteral("name"), QStringLiteral("bob")},
+                                                  {QStringLiteral("password"), kPassword}});
     const QByteArray cookie = signUp.Header("Set-Cookie");
     EXPECT_TRUE(cookie.startsWith("ov_session=")) << cookie.toStdString();
     EXPECT_TRUE(cookie.contains("HttpOnly"));
@@ -139,9 +139,9 @@ TEST_P(CommunitySiteTest, SignUpRefusesBadNamesShortPasswordsAndTakenNames) {
     };
     for (const Case& c : cases) {
         auto client = Client();
-        const Reply reply = client->PostForm(
-            QStringLiteral("/signup"),
-            {{QStringLiteral("name"), c.name}, {QStringLiteral("password"), c.password}});
+        const Reply reply =
+            client->PostForm(QStringLiteral("/signup"), {{QStringLiteral("name"), c.name},
+                                                         {QStringLiteral("password"), c.password}});
         EXPECT_EQ(reply.status, c.status) << c.name.toStdString();
         EXPECT_EQ(client->Folder(), QString()) << c.name.toStdString();
     }
@@ -160,9 +160,11 @@ TEST_P(CommunitySiteTest, FormsWithoutTheVisitorsTokenAreRefused) {
         {QStringLiteral("/logout"), {}},
         {QStringLiteral("/settings/folder"), {}},
         {QStringLiteral("/settings/password"),
-         {{QStringLiteral("current"), kPassword}, {QStringLiteral("password"), QStringLiteral("another long one")}}},
+         {{QStringLiteral("current"), kPassword},
+          {QStringLiteral("password"), QStringLiteral("another long one")}}},
         {QStringLiteral("/signup"),
-         {{QStringLiteral("name"), QStringLiteral("eve")}, {QStringLiteral("password"), kPassword}}},
+         {{QStringLiteral("name"), QStringLiteral("eve")},
+          {QStringLiteral("password"), kPassword}}},
         {kLoginPage, login},
     };
     for (const Case& c : cases) {
@@ -184,7 +186,8 @@ TEST_P(CommunitySiteTest, WrongPasswordsSpendABudgetPerAccount) {
     Member(*ann, QStringLiteral("ann"));
     auto attacker = Client();
     for (int i = 0; i < 5; ++i)
-        EXPECT_FALSE(attacker->LogIn(QStringLiteral("ann"), QStringLiteral("guess number %1").arg(i)));
+        EXPECT_FALSE(
+            attacker->LogIn(QStringLiteral("ann"), QStringLiteral("guess number %1").arg(i)));
     const Reply refused =
         attacker->PostForm(kLoginPage, {{QStringLiteral("name"), QStringLiteral("ann")},
                                         {QStringLiteral("password"), kPassword}});
@@ -202,8 +205,9 @@ TEST_P(CommunitySiteTest, WrongPasswordsSpendABudgetPerAddress) {
         EXPECT_FALSE(attacker->LogIn(QStringLiteral("user%1").arg(i), kPassword));
     auto ann = Client();
     Member(*ann, QStringLiteral("ann"));
-    EXPECT_EQ(attacker->PostForm(kLoginPage, {{QStringLiteral("name"), QStringLiteral("ann")},
-                                              {QStringLiteral("password"), kPassword}})
+    EXPECT_EQ(attacker
+                  ->PostForm(kLoginPage, {{QStringLiteral("name"), QStringLiteral("ann")},
+                                          {QStringLiteral("password"), kPassword}})
                   .status,
               429);
 }
@@ -279,8 +283,10 @@ TEST_P(CommunitySiteTest, TheCommunityPageShowsCamerasThatAskedForItAndKeepsTheL
     EXPECT_EQ(annPicture.Header("Cache-Control"), "max-age=1");
     EXPECT_EQ(annPicture.Header("Content-Type"), "image/jpeg");
     EXPECT_EQ(Client()->Get(QStringLiteral("/cam/bob/picture.jpg")).body, Jpeg(200));
-    EXPECT_TRUE(Client()->Get(QStringLiteral("/cam/bob")).Text().contains(
-        QStringLiteral("/cam/bob/picture.jpg")));
+    EXPECT_TRUE(Client()
+                    ->Get(QStringLiteral("/cam/bob"))
+                    .Text()
+                    .contains(QStringLiteral("/cam/bob/picture.jpg")));
     EXPECT_EQ(Client()->Get(QStringLiteral("/cam/nobody")).status, 404);
     EXPECT_EQ(StoredPictures(), 9 + 1);
 
@@ -301,12 +307,14 @@ TEST_P(CommunitySiteTest, WatchersAreCountedOncePerAddress) {
         EXPECT_EQ(viewer->Get(QStringLiteral("/cam/ann/picture.jpg")).status, 200);
     // Behind a proxy on this machine, the address it names counts.
     for (const char* address : {"192.0.2.7", "192.0.2.8", "192.0.2.7"})
-        EXPECT_EQ(viewer->Get(QStringLiteral("/cam/ann/picture.jpg"),
-                              {{QByteArrayLiteral("X-Real-IP"), QByteArray(address)}})
+        EXPECT_EQ(viewer
+                      ->Get(QStringLiteral("/cam/ann/picture.jpg"),
+                            {{QByteArrayLiteral("X-Real-IP"), QByteArray(address)}})
                       .status,
                   200);
     const QString watchers = ann->Get(QStringLiteral("/WebCamWhosWatching.asp?WCR=1")).Text();
-    EXPECT_TRUE(watchers.contains(QStringLiteral("Watching now <b>3</b>"))) << watchers.toStdString();
+    EXPECT_TRUE(watchers.contains(QStringLiteral("Watching now <b>3</b>")))
+        << watchers.toStdString();
     EXPECT_TRUE(watchers.contains(QStringLiteral("Today <b>3</b>"))) << watchers.toStdString();
     const QString signedOut = Client()->Get(QStringLiteral("/WebCamWhosWatching.asp")).Text();
     EXPECT_TRUE(signedOut.contains(QStringLiteral("Not logged in")));
@@ -352,14 +360,17 @@ TEST_P(CommunitySiteTest, TwoProcessesShareMembersPicturesAndCounts) {
                   Jpeg(i));
     }
     EXPECT_EQ(StoredPictures(), 9);
-    EXPECT_TRUE(SiteClient(other.Host()).Get(QStringLiteral("/")).Text().contains(
-        QStringLiteral("/cam/ann/picture.jpg")));
+    EXPECT_TRUE(SiteClient(other.Host())
+                    .Get(QStringLiteral("/"))
+                    .Text()
+                    .contains(QStringLiteral("/cam/ann/picture.jpg")));
 
     // Watchers seen by one process are counted by the other; the budget is shared too.
     Client()->Get(QStringLiteral("/cam/ann/picture.jpg"),
                   {{QByteArrayLiteral("X-Real-IP"), QByteArrayLiteral("192.0.2.9")}});
     const QString watchers = annOnOther.Get(QStringLiteral("/WebCamWhosWatching.asp")).Text();
-    EXPECT_TRUE(watchers.contains(QStringLiteral("Watching now <b>2</b>"))) << watchers.toStdString();
+    EXPECT_TRUE(watchers.contains(QStringLiteral("Watching now <b>2</b>")))
+        << watchers.toStdString();
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(SiteClient(i % 2 ? other.Host() : site_->Host())
                          .LogIn(QStringLiteral("ann"), QStringLiteral("guess number %1").arg(i)));
