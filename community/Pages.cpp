@@ -23,7 +23,7 @@ const char* const kStyle =
     "grid-template-columns:repeat(auto-fill,minmax(240px,1fr))}"
     ".tile{background:#141920;padding:6px}.tile img,.live img{width:100%;display:block;"
     "background:#000;aspect-ratio:4/3;object-fit:contain}.live{max-width:800px}"
-    ".small{margin:4px;font-size:12px}.small b{color:#fff;font-size:18px}"
+    ".small{margin:4px;font-size:12px}.small p{margin:2px 0}.small b{color:#fff;font-size:18px}"
     // The log-in page fits the program's community panel (about 400 x 250).
     ".compact header{display:none}.compact main{padding:6px 10px}"
     ".compact h1{font-size:17px;margin:0 0 4px}.compact form{margin:4px 0}"
