@@ -28,6 +28,10 @@ packages=(
     # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
     # (nginx with TLS and the proxy cache: also the proxy in front of the program in the tests)
     ffmpeg wrk nginx
+    # the community site: HTTP server, SQLite driver, password hashing (PostgreSQL: above)
+    qt6-httpserver-dev libqt6sql6-sqlite libsodium-dev
+    # its end-to-end test drives the program's embedded browser over a web socket
+    qt6-websockets-dev
 )
 
 missing=()
