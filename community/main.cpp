@@ -2,7 +2,7 @@
 // folder, and serves its pages until it is stopped.
 
 #include "Http.h"
-#include "LowDelayListener.h"
+#include "SiteListener.h"
 #include "Secrets.h"
 #include "Site.h"
 #include "SiteConfig.h"
@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
               static_cast<long long>(response.data().size()));
         return std::move(response);
     });
-    ovsite::LowDelayListener listener;
+    ovsite::SiteListener listener;
     if (!listener.listen(config.address, config.port)) {
         qCritical("cannot listen on %s port %u: %s", qPrintable(config.address.toString()),
                   config.port, qPrintable(listener.errorString()));

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDirIterator>
 #include <QImage>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -389,3 +390,32 @@ INSTANTIATE_TEST_SUITE_P(Databases, CommunitySiteTest,
                          });
 
 } // namespace
+
+// A stranger who sends an endless body is cut off once the unanswered bytes pass the listener's
+// bound, long before the body would end, and the site goes on answering others.
+TEST(CommunitySiteConnections, AnEndlessBodyIsCutOff) {
+    QTemporaryDir data;
+    CommunitySite site(data.path());
+    ASSERT_TRUE(site.Start()) << site.Log().toStdString();
+    const QStringList host = site.Host().split(u':');
+
+    QTcpSocket socket;
+    socket.connectToHost(host[0], host[1].toUShort());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    constexpr qint64 kDeclared = 256LL << 20;
+    socket.write("POST /WebCamUpload.asp?VF=x&WCR=1 HTTP/1.1\r\nHost: " + host[0].toLatin1() +
+                 "\r\nContent-Type: multipart/mixed; boundary=B\r\nContent-Length: " +
+                 QByteArray::number(kDeclared) + "\r\n\r\n");
+    const QByteArray chunk(64 * 1024, 'x');
+    qint64 sent = 0;
+    while (sent < kDeclared && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.bytesToWrite() < 4 * chunk.size()) {
+            socket.write(chunk);
+            sent += chunk.size();
+        }
+        socket.waitForBytesWritten(1000);
+    }
+    EXPECT_LT(sent, kDeclared / 4) << "bytes sent before the site closed the connection";
+
+    EXPECT_EQ(SiteClient(site.Host()).Get(QStringLiteral("/")).status, 200);
+}
