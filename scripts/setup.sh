@@ -23,8 +23,9 @@ packages=(
     chromium
     # packaging: icons drawn from the SVG, the package and its files checked
     librsvg2-bin lintian desktop-file-utils appstream systemd
-    # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
-    ffmpeg wrk nginx-light
+    # benchmarks: reference encoder and overlay pipeline; load generator and reference web server;
+    # system calls counted per request
+    ffmpeg wrk nginx-light strace
 )
 
 missing=()
