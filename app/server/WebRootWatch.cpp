@@ -50,7 +50,8 @@ bool WebRootWatch::Start() {
     // always seen, on one or the other.
     parentId_ = ::inotify_add_watch(fd_, parent_.constData(), kParentEvents);
     rootId_ = ::inotify_add_watch(fd_, root_.constData(), kRootEvents);
-    if (parentId_ < 0 || rootId_ < 0) {
+    // A web root that is its own parent ("/") could not tell its files' changes from its own.
+    if (parentId_ < 0 || rootId_ < 0 || rootId_ == parentId_) {
         Stop();
         return false;
     }
