@@ -90,9 +90,9 @@ RequestHandler::Decision RequestHandler::Decide(const QByteArray& request,
 
     Resolved resolved = Resolve(files_, QString::fromUtf8(values.path));
     decision.path = ApplyPathRules(resolved.path, gate.access, snapshot.pictureBaseName);
-    decision.file = ServedFile(decision.path, decision.path == resolved.path
-                                                  ? std::move(resolved.file)
-                                                  : files_.Open(decision.path));
+    decision.file =
+        ServedFile(decision.path, decision.path == resolved.path ? std::move(resolved.file)
+                                                                 : files_.Open(decision.path));
     if (gate.access.administrator) {
         RemoteCommands commands = RemoteControlCommands(values, snapshot.sourceCount);
         // Another site's page must not drive the remote control through this browser.
@@ -119,10 +119,10 @@ QByteArray RequestHandler::Answer(Decision decision, const PageSnapshot& snapsho
     if (!IsPage(decision.path)) {
         if (!decision.file.response.isEmpty() && decision.cookieHeaders.isEmpty())
             return decision.file.response;
-        return BuildResponse(contentType, decision.file.Content(), decision.cookieHeaders);
+        return BuildResponse(contentType, decision.file.TakeContent(), decision.cookieHeaders);
     }
 
-    const QByteArray text = decision.file.Content();
+    const QByteArray text = decision.file.TakeContent();
     const PageInputs inputs{snapshot, localAddress()};
     const PageCache::Page* page = pages_.Find(text, inputs, contentType);
     QByteArray filled;

@@ -16,9 +16,9 @@ constexpr qsizetype kLargestShare = 4;
 
 } // namespace
 
-QByteArray StoredFile::Content() const {
+QByteArray StoredFile::TakeContent() {
     if (response.isEmpty())
-        return content;
+        return std::move(content);
     return response.sliced(response.indexOf("\r\n\r\n") + 4);
 }
 

@@ -35,8 +35,8 @@ struct StoredFile {
     QByteArray content;    // its bytes, unless `response` holds them
     QByteArray response;   // for a kept file that is no page: the whole response without cookies
 
-    // The file's bytes.
-    QByteArray Content() const;
+    // The file's bytes, moved out of `content` (not copied) when they are there.
+    QByteArray TakeContent();
 };
 
 class ResponseStore {

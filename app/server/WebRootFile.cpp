@@ -90,7 +90,8 @@ WebRootFile WebRoot::Open(const QString& path) {
     if (!Inside(realFile, false) && !Inside(realFile, true))
         return {};
     return WebRootFile(file.release(), static_cast<qint64>(info.st_size),
-                       static_cast<qint64>(info.st_nlink), QFile::decodeName(realFile.sliced(real_.size() + 1)));
+                       static_cast<qint64>(info.st_nlink),
+                       QFile::decodeName(realFile.sliced(real_.size() + 1)));
 }
 
 bool WebRootFile::ReadAll(QByteArray& content, qsizetype roomBefore) {

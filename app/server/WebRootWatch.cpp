@@ -93,10 +93,9 @@ bool WebRootWatch::Drain(const Changed& changed) {
             const char* name = buffer + at + sizeof event;
             at += static_cast<ssize_t>(sizeof event + event.len);
             const QByteArrayView named(name, event.len > 0 ? qstrnlen(name, event.len) : 0);
-            const bool lost =
-                (event.mask & (IN_Q_OVERFLOW | IN_UNMOUNT)) != 0 ||
-                (event.wd == rootId_ && named.isEmpty()) ||
-                (event.wd == parentId_ && (named.isEmpty() || named == base_));
+            const bool lost = (event.mask & (IN_Q_OVERFLOW | IN_UNMOUNT)) != 0 ||
+                              (event.wd == rootId_ && named.isEmpty()) ||
+                              (event.wd == parentId_ && (named.isEmpty() || named == base_));
             if (lost) {
                 Stop();
                 return false;

@@ -102,8 +102,7 @@ TEST_F(ResponseStoreTest, KeptResponsesAreTheResponsesOfAServerThatKeepsNothing)
         {"picture with a wrong password", "pw", "", Get("/" + kPicture, "VP=no")},
         {"administration without its password", "", "boss", Get("/AdminDedAzaZer.htm")},
         {"administration with its password", "", "boss", Get("/AdminDedAzaZer.htm", "AP=boss")},
-        {"picture with the administrator password", "pw", "boss",
-         Get("/" + kPicture, "AP=boss")},
+        {"picture with the administrator password", "pw", "boss", Get("/" + kPicture, "AP=boss")},
     };
     ov::RequestHandler kept(Root());
     for (const Case& c : cases) {
@@ -121,16 +120,16 @@ TEST_F(ResponseStoreTest, EveryChangeToTheWebRootIsSeenByTheNextRequest) {
     const QString page = File("t.htm");
     const auto link = [](const QString& target, const QString& at) {
         const QString spare = at + ".link";
-        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
-                            QFile::encodeName(spare).constData()),
-                  0);
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(spare).constData()),
+            0);
         ASSERT_TRUE(QFile::rename(spare, at) || (QFile::remove(at) && QFile::rename(spare, at)));
     };
     const auto renameOver = [](const QString& at, const QByteArray& bytes) {
         ASSERT_TRUE(WriteAll(at + ".new", bytes));
-        ASSERT_EQ(::rename(QFile::encodeName(at + ".new").constData(),
-                           QFile::encodeName(at).constData()),
-                  0);
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(at + ".new").constData(), QFile::encodeName(at).constData()),
+            0);
     };
     const auto inPlace = [](const QString& at, const QByteArray& bytes) {
         // Opened, written and closed without truncating: same size, same inode.
@@ -155,8 +154,7 @@ TEST_F(ResponseStoreTest, EveryChangeToTheWebRootIsSeenByTheNextRequest) {
         {"picture back", [&] { ASSERT_TRUE(WriteAll(picture, "\xFF\xD8 back \xFF\xD9")); }},
         {"page made unreadable", [&] { ASSERT_EQ(::chmod(QFile::encodeName(page), 0), 0); }},
         {"page readable again", [&] { ASSERT_EQ(::chmod(QFile::encodeName(page), 0644), 0); }},
-        {"picture swapped for a link outside",
-         [&] { link(dir.filePath("outside.jpg"), picture); }},
+        {"picture swapped for a link outside", [&] { link(dir.filePath("outside.jpg"), picture); }},
         {"picture a file again", [&] { renameOver(picture, "\xFF\xD8 file again \xFF\xD9"); }},
         {"page swapped for a link to another page", [&] { link(File("help.htm"), page); }},
         {"page a file again", [&] { renameOver(page, "<p>a file again</p>"); }},
