@@ -26,8 +26,9 @@ packages=(
     # packaging: icons drawn from the SVG, the package and its files checked
     librsvg2-bin lintian desktop-file-utils appstream systemd
     # benchmarks: reference encoder and overlay pipeline; load generator and reference web server
-    # (nginx with TLS and the proxy cache: also the proxy in front of the program in the tests)
-    ffmpeg wrk nginx
+    # (nginx with TLS and the proxy cache: also the proxy in front of the program in the tests);
+    # system calls counted per request
+    ffmpeg wrk nginx strace
     # the community site: HTTP server, SQLite driver, password hashing (PostgreSQL: above)
     qt6-httpserver-dev libqt6sql6-sqlite libsodium-dev
     # its end-to-end test drives the program's embedded browser over a web socket

@@ -2,6 +2,7 @@
 
 #include <QHostInfo>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTimer>
@@ -129,14 +130,9 @@ SystemAddress ToSystem(const QHostAddress& address, quint16 port) {
     return s;
 }
 
-// The address (as dotted text) and port at one end of a connection; an empty text when the
-// system cannot tell.
-std::pair<QString, quint16> EndOf(int fd, bool peer) {
-    sockaddr_storage storage{};
-    socklen_t length = sizeof storage;
-    auto* address = reinterpret_cast<sockaddr*>(&storage);
-    if ((peer ? ::getpeername(fd, address, &length) : ::getsockname(fd, address, &length)) != 0)
-        return {};
+// The address (as dotted text) and port of a system address; an empty text for another family.
+std::pair<QString, quint16> EndText(const sockaddr_storage& storage) {
+    const auto* address = reinterpret_cast<const sockaddr*>(&storage);
     if (storage.ss_family == AF_INET) {
         // Written here: the text is asked for once per request, and a QHostAddress takes several
         // times as long to write it.
@@ -161,6 +157,29 @@ std::pair<QString, quint16> EndOf(int fd, bool peer) {
                 ntohs(reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_port)};
     return {};
 }
+
+// The address (as dotted text) and port at one end of a connection; an empty text when the
+// system cannot tell.
+std::pair<QString, quint16> EndOf(int fd, bool peer) {
+    sockaddr_storage storage{};
+    socklen_t length = sizeof storage;
+    auto* address = reinterpret_cast<sockaddr*>(&storage);
+    if ((peer ? ::getpeername(fd, address, &length) : ::getsockname(fd, address, &length)) != 0)
+        return {};
+    return EndText(storage);
+}
+
+// The connection request a listener of this thread offers while its ConnectionRequest is
+// handled, with the peer's address as accept gave it, and the socket that took it over: that
+// socket then owns the descriptor itself, and watches it only if the connection is still open
+// once the handler has returned, since most are answered and closed within it.
+struct Offer {
+    int request = -1;
+    sockaddr_storage peer{};
+    bool taken = false;
+    QPointer<AsyncSocket> taker; // null again once it is destroyed, and its descriptor closed
+};
+thread_local Offer offer;
 
 // Watches `fd` with `notifier`, or stops watching.
 void Watch(QSocketNotifier* notifier, int fd, bool on) {
@@ -323,8 +342,19 @@ void AsyncSocket::StartConnection(const QHostAddress& address) {
 bool AsyncSocket::Accept(qintptr requestID) {
     if (state_ != sckClosed)
         return false;
-    // The listener closes its own descriptor once the request has been handled, so the accepted
-    // connection lives on a duplicate of it (non-blocking, as the listener took it).
+    if (requestID == offer.request && !offer.taken) {
+        // The request on offer: taken over as it is, and watched once the handler has returned.
+        offer.taken = true;
+        offer.taker = this;
+        ++serial_;
+        fd_ = offer.request;
+        state_ = sckConnected;
+        peerAddress_ = EndText(offer.peer).first;
+        return true;
+    }
+    // Anywhere else, the listener closes its own descriptor once the request has been handled,
+    // so the accepted connection lives on a duplicate of it (non-blocking, as the listener took
+    // it).
     const int fd = ::fcntl(static_cast<int>(requestID), F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return false;
@@ -518,7 +548,10 @@ void AsyncSocket::OnWritable() {
 void AsyncSocket::AcceptRequests() {
     const quint64 serial = serial_;
     for (int taken = 0; taken < kAcceptsPerWakeUp && serial == serial_; ++taken) {
-        const int request = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        const int request = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length,
+                                      SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (request < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
@@ -532,10 +565,15 @@ void AsyncSocket::AcceptRequests() {
             return;
         }
         // The handler may accept the request on any socket, close this one, or ignore the
-        // request; in every case this descriptor is released afterwards (an accepted connection
-        // holds its own duplicate).
+        // request; a request nobody took over is closed afterwards.
+        offer = {request, peer, false, nullptr};
         emit ConnectionRequest(index_, request);
-        ::close(request);
+        const Offer handled = std::exchange(offer, {});
+        if (!handled.taken)
+            ::close(request);
+        else if (const AsyncSocket* taker = handled.taker;
+                 taker && taker->fd_ == request && taker->state_ == sckConnected)
+            Watch(taker->readNotifier_, request, true);
     }
 }
 

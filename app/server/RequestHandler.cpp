@@ -26,10 +26,10 @@ bool ReadResource(const QString& name, QByteArray& content) {
 
 struct Resolved {
     QString path;
-    WebRootFile file; // open unless the path is the not-found page
+    StoredFile file; // unless the path is the not-found page
 };
 
-Resolved Resolve(WebRoot& webRoot, const QString& requestPath) {
+Resolved Resolve(ResponseStore& store, const QString& requestPath) {
     Resolved r{requestPath, {}};
     if (r.path.isEmpty() || r.path == QLatin1String("/"))
         r.path = QStringLiteral("index.htm");
@@ -39,9 +39,9 @@ Resolved Resolve(WebRoot& webRoot, const QString& requestPath) {
         return {kNotFoundPage, {}};
     if (r.path == kNotFoundPage)
         return r;
-    r.file = webRoot.Open(r.path);
+    r.file = store.Open(r.path);
     // From here on the file is known by its one resolved name, whatever the request's spelling.
-    r.path = r.file.IsOpen() ? r.file.Name() : kNotFoundPage;
+    r.path = r.file.name.isEmpty() ? kNotFoundPage : r.file.name;
     return r;
 }
 
@@ -71,25 +71,29 @@ QByteArray FillPage(const QByteArray& text, const PageInputs& in, const QStringL
 
 QString ResolveRequestPath(const QString& webRoot, const QString& requestPath) {
     WebRoot root(webRoot);
-    return Resolve(root, requestPath).path;
+    ResponseStore files(root); // never refreshed, so it keeps nothing
+    return Resolve(files, requestPath).path;
 }
 
-RequestHandler::RequestHandler(const QString& webRoot) : webRoot_(webRoot) {}
+RequestHandler::RequestHandler(const QString& webRoot, qsizetype keptBytes)
+    : webRoot_(webRoot), files_(webRoot_, keptBytes) {}
 
 RequestHandler::Decision RequestHandler::Decide(const QByteArray& request,
                                                 const PageSnapshot& snapshot, const QString& peer,
                                                 const std::function<QDateTime()>& now) {
+    // Whatever the web root's changes have touched is read afresh.
+    files_.Refresh();
     const RequestValues values = ParseRequest(request);
     Decision decision;
     decision.head = values.isHead;
     const AccessGate::Result gate = gate_.Check(values, snapshot.passwords, peer, now);
     decision.cookieHeaders = gate.cookieHeaders;
 
-    Resolved resolved = Resolve(webRoot_, QString::fromUtf8(values.path));
+    Resolved resolved = Resolve(files_, QString::fromUtf8(values.path));
     decision.path = ApplyPathRules(resolved.path, gate.access, snapshot.pictureBaseName);
-    WebRootFile file =
-        decision.path == resolved.path ? std::move(resolved.file) : webRoot_.Open(decision.path);
-    decision.content = ReadServedFile(decision.path, file);
+    decision.file =
+        ServedFile(decision.path, decision.path == resolved.path ? std::move(resolved.file)
+                                                                 : files_.Open(decision.path));
     if (gate.access.administrator) {
         RemoteControl remote = ReadRemoteControl(values, snapshot.sourceCount);
         // Another site's page must not drive the remote control through this browser.
@@ -117,19 +121,23 @@ QByteArray RequestHandler::Respond(Decision decision, const PageSnapshot& snapsh
 QByteArray RequestHandler::Answer(Decision decision, const PageSnapshot& snapshot,
                                   const std::function<QString()>& localAddress) {
     const QByteArray contentType = ContentTypeFor(decision.path);
-    if (!IsPage(decision.path))
-        return BuildResponse(contentType, std::move(decision.content), decision.cookieHeaders);
+    if (!IsPage(decision.path)) {
+        if (!decision.file.response.isEmpty() && decision.cookieHeaders.isEmpty())
+            return decision.file.response;
+        return BuildResponse(contentType, decision.file.TakeContent(), decision.cookieHeaders);
+    }
 
+    const QByteArray text = decision.file.TakeContent();
     const PageInputs inputs{snapshot, localAddress()};
     // A page that reports on a remote control is made for that one request.
     if (!decision.report.isEmpty())
-        return BuildResponse(contentType, FillPage(decision.content, inputs, decision.report),
+        return BuildResponse(contentType, FillPage(text, inputs, decision.report),
                              decision.cookieHeaders);
-    const PageCache::Page* page = pages_.Find(decision.content, inputs, contentType);
+    const PageCache::Page* page = pages_.Find(text, inputs, contentType);
     QByteArray filled;
     if (!page) {
-        filled = FillPage(decision.content, inputs, {});
-        page = pages_.Keep(decision.content, inputs, contentType, filled);
+        filled = FillPage(text, inputs, {});
+        page = pages_.Keep(text, inputs, contentType, filled);
     }
     if (page && decision.cookieHeaders.isEmpty())
         return page->response;
@@ -137,19 +145,15 @@ QByteArray RequestHandler::Answer(Decision decision, const PageSnapshot& snapsho
                          decision.cookieHeaders);
 }
 
-QByteArray RequestHandler::ReadServedFile(QString& path, WebRootFile& file) {
-    QByteArray content;
-    // Read behind room for the response's header, which then goes in front without moving the
-    // content.
-    if (file.ReadAll(content, kResponseHeaderRoom))
-        return content;
+StoredFile RequestHandler::ServedFile(QString& path, StoredFile file) {
+    if (file.readable)
+        return file;
     // The file cannot be read, or is a log-in page the user removed.
     path = kNotFoundPage;
-    WebRootFile notFound = webRoot_.Open(kNotFoundPage);
-    if (notFound.ReadAll(content))
-        return content;
-    ReadResource(kBuiltInNotFoundPage, content);
-    return content;
+    file = files_.Open(kNotFoundPage);
+    if (!file.readable)
+        ReadResource(kBuiltInNotFoundPage, file.content);
+    return file;
 }
 
 } // namespace ov

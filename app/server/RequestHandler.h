@@ -11,6 +11,7 @@
 #include "server/PageCache.h"
 #include "server/PageSnapshot.h"
 #include "server/RemoteControl.h"
+#include "server/ResponseStore.h"
 #include "server/WebRootFile.h"
 
 #include <QByteArray>
@@ -34,7 +35,7 @@ public:
     // What a request asks for.
     struct Decision {
         QString path;             // the file served, relative to the web root
-        QByteArray content;       // its text, read behind room for the response header
+        StoredFile file;          // its bytes (or its kept response)
         QByteArray cookieHeaders; // the "Set-Cookie" lines, or empty
         RemoteCommands commands;  // none unless an authorised administrator asks
         QStringList report;       // what the page tells the administrator of the request
@@ -42,12 +43,16 @@ public:
         bool head = false;        // answered without the body
     };
 
-    explicit RequestHandler(const QString& webRoot);
+    // Up to `keptBytes` of the web root's files are kept in memory between requests.
+    explicit RequestHandler(const QString& webRoot,
+                            qsizetype keptBytes = ResponseStore::kDefaultCapacity);
 
     // `peer` is the client's address as the socket gives it; `now` (asked only when a
     // credential is offered) dates tokens, cookies and wrong passwords.
     Decision Decide(const QByteArray& request, const PageSnapshot& snapshot, const QString& peer,
                     const std::function<QDateTime()>& now);
+    // The files kept in memory.
+    const ResponseStore& Files() const { return files_; }
     // The response to a decision; a page is filled from `snapshot` and the decision's report,
     // and `localAddress` (asked only for pages) replaces "$ip". A HEAD request gets the header
     // alone.
@@ -57,9 +62,11 @@ public:
 private:
     QByteArray Answer(Decision decision, const PageSnapshot& snapshot,
                       const std::function<QString()>& localAddress);
-    QByteArray ReadServedFile(QString& path, WebRootFile& file);
+    // `file` when it was read; otherwise the not-found page, and `path` becomes its name.
+    StoredFile ServedFile(QString& path, StoredFile file);
 
     WebRoot webRoot_;
+    ResponseStore files_;
     PageCache pages_;
     AccessGate gate_;
 };

@@ -51,7 +51,8 @@ WebRootFile::~WebRootFile() {
 }
 
 WebRootFile::WebRootFile(WebRootFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), name_(std::move(other.name_)) {}
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), links_(other.links_),
+      name_(std::move(other.name_)) {}
 
 WebRootFile& WebRootFile::operator=(WebRootFile&& other) noexcept {
     if (this != &other) {
@@ -59,6 +60,7 @@ WebRootFile& WebRootFile::operator=(WebRootFile&& other) noexcept {
             ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         size_ = other.size_;
+        links_ = other.links_;
         name_ = std::move(other.name_);
     }
     return *this;
@@ -88,6 +90,7 @@ WebRootFile WebRoot::Open(const QString& path) {
     if (!Inside(realFile, false) && !Inside(realFile, true))
         return {};
     return WebRootFile(file.release(), static_cast<qint64>(info.st_size),
+                       static_cast<qint64>(info.st_nlink),
                        QFile::decodeName(realFile.sliced(real_.size() + 1)));
 }
 

@@ -29,12 +29,19 @@ public:
     // The whole file; false when it cannot be read. `roomBefore` bytes are left free in front
     // of the content, so that something can be put before it without moving it.
     bool ReadAll(QByteArray& content, qsizetype roomBefore = 0);
+    // Whether the web root's name is the file's only name (when it was opened): no other link,
+    // inside the web root or outside it, can change its bytes.
+    bool SingleLink() const { return links_ == 1; }
+    // The open descriptor, for watching the file; -1 when not open.
+    int Descriptor() const { return fd_; }
 
 private:
     friend class WebRoot;
-    WebRootFile(int fd, qint64 size, QString name) : fd_(fd), size_(size), name_(std::move(name)) {}
+    WebRootFile(int fd, qint64 size, qint64 links, QString name)
+        : fd_(fd), size_(size), links_(links), name_(std::move(name)) {}
     int fd_ = -1;
-    qint64 size_ = 0; // when it was opened
+    qint64 size_ = 0;  // when it was opened
+    qint64 links_ = 0; // when it was opened
     QString name_;
 };
 

@@ -72,6 +72,9 @@ error_log $work/nginx/error.log;
 events { worker_connections 1024; }
 http {
     access_log off;
+    # nginx at its best for static files: the kernel copies them, and open files are kept.
+    sendfile on;
+    open_file_cache max=1000 inactive=20s;
     include /etc/nginx/mime.types;
     client_body_temp_path $work/nginx/body;
     proxy_temp_path $work/nginx/proxy;
