@@ -32,7 +32,7 @@ const char* const kStyle =
 
 // Reloads every img[data-live] from its address without flicker: the next picture is fetched
 // and decoded aside and swapped in once loaded; one request at a time; waits longer after each
-// failure; notes when the picture stops changing.
+// failure; says when the last new picture came, and when pictures stop changing.
 const char* const kLiveScript = R"JS(
 (function () {
   document.querySelectorAll('img[data-live]').forEach(function (img) {
@@ -56,8 +56,8 @@ const char* const kLiveScript = R"JS(
             img.src = url;
             if (old.indexOf('blob:') === 0) URL.revokeObjectURL(old);
             tag = etag; changedAt = Date.now(); delay = 1000;
-            shownTime = when ? new Date(when).toLocaleTimeString([], {hour12: false}) : '';
-            if (note) note.textContent = '';
+            shownTime = new Date(when || Date.now()).toLocaleTimeString([], {hour12: false});
+            if (note) note.textContent = 'Live: new picture at ' + shownTime;
             later();
           };
           next.onerror = function () { URL.revokeObjectURL(url); failed(); };

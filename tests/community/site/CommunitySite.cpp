@@ -1,9 +1,13 @@
 #include "CommunitySite.h"
 
 #include "EventLoop.h"
+#include "publishing/CommunityUpload.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -152,6 +156,20 @@ QString SiteClient::Folder() {
     return Get(QStringLiteral("/WebCamLoginForm.asp?verrev=.53&ver=1.2"))
         .Input(QStringLiteral("VendorFolder"))
         .value_or(QStringLiteral("<no VendorFolder input>"));
+}
+
+QByteArray Jpeg(int shade) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(shade, 255 - shade, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+QByteArray ProgramBody(const QByteArray& picture) {
+    return ov::CommunityUploadBody(QStringLiteral("/home/ann/www/dedazazerimage1.jpg"), picture);
 }
 
 } // namespace ovtest

@@ -82,4 +82,9 @@ private:
     QNetworkAccessManager network_;
 };
 
+// A small JPEG picture of one colour, told apart by `shade`.
+QByteArray Jpeg(int shade);
+// The body the program posts to the upload page for `picture`.
+QByteArray ProgramBody(const QByteArray& picture);
+
 } // namespace ovtest

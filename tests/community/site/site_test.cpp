@@ -5,11 +5,7 @@
 #include "CommunitySite.h"
 #include "TempPostgres.h"
 
-#include "publishing/CommunityUpload.h"
-
-#include <QBuffer>
 #include <QDirIterator>
-#include <QImage>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -20,26 +16,14 @@
 namespace {
 
 using ovtest::CommunitySite;
+using ovtest::Jpeg;
+using ovtest::ProgramBody;
 using ovtest::Reply;
 using ovtest::SiteClient;
 
 const QString kPassword = QStringLiteral("correct horse battery");
 const QByteArray kUploadType = QByteArrayLiteral("multipart/mixed; boundary=BOUNDARY");
 const QString kLoginPage = QStringLiteral("/WebCamLoginForm.asp?verrev=.53&ver=1.2");
-
-QByteArray Jpeg(int shade) {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(QColor(shade, 255 - shade, 90));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-
-QByteArray ProgramBody(const QByteArray& picture) {
-    return ov::CommunityUploadBody(QStringLiteral("/home/ann/www/dedazazerimage1.jpg"), picture);
-}
 
 enum class Backend { Sqlite, Postgres };
 
