@@ -572,7 +572,8 @@ void AsyncSocket::AcceptRequests() {
         if (!handled.taken)
             ::close(request);
         else if (const AsyncSocket* taker = handled.taker;
-                 taker && taker->fd_ == request && taker->state_ == sckConnected)
+                 taker && taker->fd_ == request && taker->state_ == sckConnected && !taker->tls_)
+            // (A connection handed to TLS within the handler is read by the TLS socket alone.)
             Watch(taker->readNotifier_, request, true);
     }
 }
