@@ -1,6 +1,7 @@
 #include "server/AccessRules.h"
 
 #include "net/UrlCodec.h"
+#include "server/DottedQuad.h"
 #include "server/TextCase.h"
 
 #include <QCryptographicHash>
@@ -81,6 +82,9 @@ bool PasswordMatches(const QString& offered, const QString& password) {
 }
 
 bool IsLoopbackAddress(const QString& address) {
+    // Nearly every peer is written as a dotted quad, read here without building an address.
+    if (const std::optional<quint32> v4 = ReadDottedQuad(QStringView(address)))
+        return *v4 >> 24 == 127;
     QHostAddress peer(address);
     bool mapped = false;
     const quint32 v4 = peer.toIPv4Address(&mapped);

@@ -1,6 +1,7 @@
 #include "server/ClientAddress.h"
 
 #include "server/AccessRules.h"
+#include "server/DottedQuad.h"
 
 #include <QByteArrayView>
 #include <QHostAddress>
@@ -67,39 +68,13 @@ QByteArrayView TrimmedOws(QByteArrayView text) {
     return text;
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Four numbers from 0 to 255 written in decimal without leading zeros, joined by dots.
-bool IsDottedQuad(QByteArrayView text) {
-    int parts = 0;
-    qsizetype at = 0;
-    while (parts < 4) {
-        qsizetype end = at;
-        while (end < text.size() && IsDigit(text[end]))
-            ++end;
-        const qsizetype digits = end - at;
-        if (digits < 1 || digits > 3 || (digits > 1 && text[at] == '0') ||
-            text.sliced(at, digits).toInt() > 255)
-            return false;
-        ++parts;
-        if (end == text.size())
-            return parts == 4;
-        if (text[end] != '.')
-            return false;
-        at = end + 1;
-    }
-    return false;
-}
-
 // The IPv6 address as Qt writes it, or empty: hexadecimal groups, colons and an IPv4 tail only
 // (no brackets, ports or zones).
 QString Ipv6Text(QByteArrayView text) {
     if (text.size() > kMaxIpv6Length || !text.contains(':'))
         return {};
     for (const char c : text)
-        if (!IsDigit(c) && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F') && c != ':' &&
+        if (!(c >= '0' && c <= '9') && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F') && c != ':' &&
             c != '.')
             return {};
     QHostAddress address;
@@ -115,7 +90,7 @@ QString LastAddress(QByteArrayView value) {
         return QString::fromLatin1(kUnreadableClient);
     const qsizetype comma = value.lastIndexOf(',');
     const QByteArrayView last = TrimmedOws(comma < 0 ? value : value.sliced(comma + 1));
-    if (IsDottedQuad(last))
+    if (ReadDottedQuad(last))
         return QString::fromLatin1(last);
     const QString v6 = Ipv6Text(last);
     return v6.isEmpty() ? QString::fromLatin1(kUnreadableClient) : v6;

@@ -2,6 +2,7 @@
 
 #include "net/UrlCodec.h"
 
+#include <QByteArrayView>
 #include <QList>
 
 namespace ov {
@@ -27,38 +28,74 @@ QByteArray RequestLinePath(const QByteArray& data) {
     return TrimSpaces(data.mid(s1, s2 - s1));
 }
 
-// The values of the header lines named `name` (letter case aside), trimmed, in their order. Only
-// the header is searched, never the body.
-QList<QByteArray> HeaderValues(const QByteArray& data, const QByteArray& name) {
-    QList<QByteArray> values;
+// The header values the server reads, found in one pass over the header lines (up to the blank
+// line; never the body). A name matches in any letter case; values are trimmed. Of a name that
+// appears more than once the first line counts, except for the cookies: a client (or a proxy
+// passing on an HTTP/2 request) may split them over several lines, which are read as one.
+struct HeaderFields {
+    QList<QByteArray> cookies;
+    QByteArray host;
+    QByteArray origin;
+    QByteArray referer;
+    QByteArray secFetchSite;
+};
+
+HeaderFields ReadHeaderFields(const QByteArray& data) {
+    struct Field {
+        QByteArrayView name;
+        QByteArray* value;
+        bool found = false;
+    };
+    HeaderFields fields;
+    Field singles[] = {{"Host", &fields.host},
+                       {"Origin", &fields.origin},
+                       {"Referer", &fields.referer},
+                       {"Sec-Fetch-Site", &fields.secFetchSite}};
+    constexpr QByteArrayView kCookie = "Cookie";
+
     qsizetype end = data.indexOf("\r\n\r\n");
     if (end < 0)
         end = data.size();
+    const char* text = data.constData();
     qsizetype line = data.indexOf('\n');
     while (line >= 0 && line < end) {
         const qsizetype begin = line + 1;
         qsizetype next = data.indexOf('\n', begin);
         if (next < 0 || next > end)
             next = end;
-        if (next - begin > name.size() && data[begin + name.size()] == ':' &&
-            qstrnicmp(data.constData() + begin, name.constData(), name.size()) == 0)
-            values << data.mid(begin + name.size() + 1, next - begin - name.size() - 1).trimmed();
+        const qsizetype inLine = QByteArrayView(text + begin, next - begin).indexOf(':');
+        const qsizetype colon = inLine > 0 ? begin + inLine : -1;
+        if (colon > 0) {
+            const QByteArrayView name(text + begin, colon - begin);
+            const auto value = [&] { return data.mid(colon + 1, next - colon - 1).trimmed(); };
+            if (name.compare(kCookie, Qt::CaseInsensitive) == 0) {
+                fields.cookies << value();
+            } else {
+                for (Field& field : singles) {
+                    if (!field.found && name.compare(field.name, Qt::CaseInsensitive) == 0) {
+                        *field.value = value();
+                        field.found = true;
+                        break;
+                    }
+                }
+            }
+        }
         line = next < end ? next : -1;
     }
-    return values;
+    return fields;
 }
 
-// The value of the first header line named `name`, or empty.
-QByteArray HeaderValue(const QByteArray& data, const QByteArray& name) {
-    const QList<QByteArray> values = HeaderValues(data, name);
-    return values.isEmpty() ? QByteArray() : values.front();
+// The cookies' text, with "; " turned into "&" so that it reads like a query.
+QByteArray CookieText(const QList<QByteArray>& cookieLines) {
+    return cookieLines.join("; ").replace("; ", "&");
 }
 
-// The cookies' text, with "; " turned into "&" so that it reads like a query. A client (or a
-// proxy passing on an HTTP/2 request) may write the header's name in any letter case and split
-// the cookies over several lines; they are read as one.
-QByteArray CookieText(const QByteArray& data) {
-    return HeaderValues(data, "Cookie").join("; ").replace("; ", "&");
+// Whether the request line starts with `method` and a space, in any letter case.
+bool HasMethod(const QByteArray& data, QByteArrayView method) {
+    return data.size() > method.size() &&
+           QByteArrayView(data.constData(), method.size()).compare(method, Qt::CaseInsensitive) ==
+               0 &&
+           data[method.size()] == ' ';
 }
 
 // The last line of the request, which holds a posted form's fields.
@@ -96,7 +133,8 @@ RequestValues ParseRequest(const QByteArray& data) {
         r.path.truncate(q);
     }
 
-    const QByteArray cookie = CookieText(data);
+    HeaderFields header = ReadHeaderFields(data);
+    const QByteArray cookie = CookieText(header.cookies);
     if (!cookie.isEmpty()) {
         // The server writes cookie values encoded (see CookieHeaders), so they are decoded here.
         QByteArray value;
@@ -109,11 +147,11 @@ RequestValues ParseRequest(const QByteArray& data) {
             r.AP = URLDecode(value);
     }
 
-    r.host = HeaderValue(data, "Host");
-    r.origin = HeaderValue(data, "Origin");
-    r.referer = HeaderValue(data, "Referer");
-    r.secFetchSite = HeaderValue(data, "Sec-Fetch-Site");
-    r.isHead = data.left(5).toUpper() == "HEAD ";
+    r.host = std::move(header.host);
+    r.origin = std::move(header.origin);
+    r.referer = std::move(header.referer);
+    r.secFetchSite = std::move(header.secFetchSite);
+    r.isHead = HasMethod(data, "HEAD");
 
     if (!r.query.isEmpty()) {
         LookUp(r.query, "WCQ", r.WCQ);
@@ -121,7 +159,7 @@ RequestValues ParseRequest(const QByteArray& data) {
         LookUp(r.query, "TS", r.TS);
     }
 
-    if (data.left(4).toUpper() == "POST") {
+    if (data.left(4).compare("POST", Qt::CaseInsensitive) == 0) {
         r.isPost = true;
         // The posted path is taken from "POST /" on, and not split at "?".
         const qsizetype space = data.indexOf(' ', 5);

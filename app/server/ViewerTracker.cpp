@@ -7,39 +7,42 @@
 
 namespace ov {
 
-namespace {
-
-QDateTime ToSecond(const QDateTime& moment) {
-    QDateTime truncated = moment;
-    truncated.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
-    return truncated;
-}
-
-} // namespace
-
 void ViewerTracker::Track(const QString& remoteAddress, const QDateTime& now) {
-    const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                    [&](const Entry& e) { return e.address == remoteAddress; });
-    if (found != entries_.end()) {
-        found->lastSeen = ToSecond(now);
+    const qint64 second = now.toSecsSinceEpoch();
+    if (const auto found = at_.constFind(remoteAddress); found != at_.cend()) {
+        entries_[*found].lastSeen_s = second;
         return;
     }
-    entries_.push_back({remoteAddress, ToSecond(now)});
+    at_.insert(remoteAddress, entries_.size());
+    entries_.push_back({remoteAddress, second});
     ++viewersCurrent_;
     ++viewersTotal_;
 }
 
 void ViewerTracker::TimeOut(const QDateTime& now) {
-    const auto expired = [&](const Entry& e) { return e.lastSeen.addSecs(kViewerTimeout_s) < now; };
-    const auto removed = std::count_if(entries_.begin(), entries_.end(), expired);
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), expired), entries_.end());
+    const qint64 now_ms = now.toMSecsSinceEpoch();
+    const auto expired = [&](const Entry& e) {
+        return (e.lastSeen_s + kViewerTimeout_s) * 1000 < now_ms;
+    };
+    const auto kept = std::remove_if(entries_.begin(), entries_.end(), expired);
+    const auto removed = entries_.end() - kept;
     viewersCurrent_ -= static_cast<int>(removed);
+    entries_.erase(kept, entries_.end());
     if (entries_.empty())
         viewersCurrent_ = 0;
+    if (removed > 0)
+        IndexEntries();
+}
+
+void ViewerTracker::IndexEntries() {
+    at_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        at_.insert(entries_[i].address, i);
 }
 
 void ViewerTracker::Clear() {
     entries_.clear();
+    at_.clear();
     viewersCurrent_ = 0;
 }
 
@@ -47,7 +50,8 @@ QString ViewerTracker::WebCamViewers() const {
     QString list;
     for (const Entry& e : entries_)
         list += e.address + QLatin1Char(',') +
-                e.lastSeen.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                QDateTime::fromSecsSinceEpoch(e.lastSeen_s)
+                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                 QLatin1Char(';');
     return list;
 }

@@ -5,6 +5,7 @@
 // address and open connections.
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -32,9 +33,12 @@ public:
 private:
     struct Entry {
         QString address;
-        QDateTime lastSeen; // to the second
+        qint64 lastSeen_s; // since the epoch
     };
-    std::vector<Entry> entries_;
+    void IndexEntries();
+
+    std::vector<Entry> entries_;      // in the order the viewers came
+    QHash<QString, std::size_t> at_; // an address's place in entries_
     int viewersCurrent_ = 0;
     int viewersTotal_ = 0;
 };

@@ -25,7 +25,11 @@ PageSnapshot ServerBinding::Snapshot() const {
     s.passwords = {settings.viewPassword, settings.adminPassword};
     s.caption = settings.caption;
     s.welcomeMessage = settings.welcomeMessage;
-    s.timeLapseFrames = SettingNumberText(settings.timeLapseFrames);
+    if (settings.timeLapseFrames != shownFrames_) {
+        shownFrames_ = settings.timeLapseFrames;
+        shownFramesText_ = SettingNumberText(settings.timeLapseFrames);
+    }
+    s.timeLapseFrames = shownFramesText_;
     s.broadcastInterval_ms = sources_.broadcast.interval_ms;
     s.pictureBaseName = sources_.pictures.baseName;
     s.appletFrames = parts.appletFrames;

@@ -89,6 +89,10 @@ private:
     ServerWindowControls controls_;
     Sources sources_;
     BroadcastActions& broadcast_;
+    // The time-lapse count as the pages show it, written out again only when it changes: the
+    // server asks for a snapshot on every request.
+    mutable double shownFrames_ = -1;
+    mutable QString shownFramesText_;
 };
 
 } // namespace ov

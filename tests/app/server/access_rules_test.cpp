@@ -105,6 +105,7 @@ TEST(IsLoopbackAddress, ThisMachineOnly) {
         {"::ffff:127.0.0.1", true},  {"192.0.2.7", false},   {"10.0.0.1", false},
         {"::ffff:192.0.2.7", false}, {"2001:db8::1", false}, {"", false},
         {"garbage", false},          {"0.0.0.0", false},     {"128.0.0.1", false},
+        {"126.255.255.255", false},  {"127.0.0.256", false}, {"1127.0.0.1", false},
     };
     for (const auto& [address, loopback] : cases)
         EXPECT_EQ(ov::IsLoopbackAddress(address), loopback) << address;
