@@ -13,6 +13,7 @@
 #include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <utility>
@@ -380,8 +381,8 @@ void AsyncSocket::SendData(const QByteArray& data) {
     }
 }
 
-bool AsyncSocket::SendDataAtOnce(const QByteArray& data) {
-    switch (Write(data)) {
+bool AsyncSocket::SendDataAtOnce(const QByteArray& data, const QByteArray& more) {
+    switch (Write(data, more)) {
     case Sent::All:
         return true;
     case Sent::Some:
@@ -393,20 +394,48 @@ bool AsyncSocket::SendDataAtOnce(const QByteArray& data) {
     return false;
 }
 
-AsyncSocket::Sent AsyncSocket::Write(const QByteArray& data) {
-    if (data.isEmpty() || fd_ < 0 || (state_ != sckConnected && state_ != sckClosing))
+AsyncSocket::Sent AsyncSocket::Write(const QByteArray& data, const QByteArray& more) {
+    if ((data.isEmpty() && more.isEmpty()) || fd_ < 0 ||
+        (state_ != sckConnected && state_ != sckClosing))
         return Sent::Failed;
     if (tls_) {
         tls_->write(data);
+        tls_->write(more);
         reportSent_ = true;
         return Sent::Some;
     }
     if (unsentFrom_ < unsent_.size()) {
         unsent_.append(data); // goes after what is still waiting
+        unsent_.append(more);
         return Sent::Some;
     }
-    unsent_ = data;
-    unsentFrom_ = 0;
+    iovec parts[2] = {{const_cast<char*>(data.constData()), static_cast<std::size_t>(data.size())},
+                      {const_cast<char*>(more.constData()), static_cast<std::size_t>(more.size())}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    ssize_t sent;
+    do
+        sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        WriteFailed(errno, true);
+        return Sent::Failed;
+    }
+    const qsizetype taken = std::max<ssize_t>(sent, 0);
+    if (taken == data.size() + more.size())
+        return Sent::All;
+    // What the network did not take waits; content alone is kept as it is (shared, not copied).
+    if (taken >= data.size()) {
+        unsent_ = more;
+        unsentFrom_ = taken - data.size();
+    } else if (more.isEmpty()) {
+        unsent_ = data;
+        unsentFrom_ = taken;
+    } else {
+        unsent_ = data.sliced(taken) + more;
+        unsentFrom_ = 0;
+    }
     const int result = Flush();
     if (result == 0)
         return Sent::All;

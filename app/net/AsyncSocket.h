@@ -103,8 +103,9 @@ public:
     void SendData(const QByteArray& data);
     // As SendData, for a caller that acts on send complete itself: true when the network took
     // all of the data at once, and then no SendComplete follows; otherwise it follows as after
-    // SendData.
-    bool SendDataAtOnce(const QByteArray& data);
+    // SendData. `more` goes right after `data`, in the same gathered write, so that a response
+    // can be sent as its header and its (shared) content without joining them first.
+    bool SendDataAtOnce(const QByteArray& data, const QByteArray& more = {});
     // All data received so far. Empty with the socket still connected (state 7) means nothing
     // more has come yet; empty otherwise, that the peer has closed.
     QByteArray GetData();
@@ -143,7 +144,7 @@ private:
     // Reads what has arrived into received_. Events that a failure raises are posted when the
     // caller is not an event handler of this socket.
     Received Receive(bool posted);
-    Sent Write(const QByteArray& data);
+    Sent Write(const QByteArray& data, const QByteArray& more = {});
     // Hands what waits in unsent_ to the network: 0 once all of it has gone, EAGAIN while the
     // network takes no more, otherwise the system's error number.
     int Flush();

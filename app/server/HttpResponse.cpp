@@ -43,11 +43,11 @@ bool IsPage(const QString& path) {
            LowerCasedEquals(suffix, u"html") || LowerCasedEquals(suffix, u"php");
 }
 
-QByteArray BuildResponse(const QByteArray& contentType, QByteArray content,
-                         const QByteArray& cookieHeaders) {
-    const QByteArray length = QByteArray::number(content.size());
+QByteArray BuildResponseHeader(const QByteArray& contentType, qsizetype contentLength,
+                               const QByteArray& cookieHeaders) {
+    const QByteArray length = QByteArray::number(contentLength);
     QByteArray header;
-    header.reserve(kResponseHeaderRoom + cookieHeaders.size());
+    header.reserve(256 + cookieHeaders.size()); // all but long cookies fit
     header += "HTTP/1.0 200 OK\r\n";
     if (contentType == "application/octet-stream") {
         header += "Server: ";
@@ -68,8 +68,8 @@ QByteArray BuildResponse(const QByteArray& contentType, QByteArray content,
         header += cookieHeaders;
     }
     header += "\r\n";
-    content.prepend(header);
-    return content;
+    return header;
 }
+
 
 } // namespace ov

@@ -19,13 +19,20 @@ QByteArray ContentTypeFor(const QString& path);
 // are filled as templates. Every other file (pictures above all) is sent byte for byte.
 bool IsPage(const QString& path);
 
-// Room that a response's header takes in front of its content unless it carries long cookies.
-inline constexpr qsizetype kResponseHeaderRoom = 256;
+// A response as it leaves: the header, and the content sent right behind it in the same gathered
+// write, so that content kept in memory goes out without being copied. A response kept whole is
+// all in `head`.
+struct Response {
+    QByteArray head;
+    QByteArray body;
 
-// The whole response. Applet files ("application/octet-stream") get the short header without
-// cookies; every other type the header with the "Me3" cookie and `cookieHeaders`. The header is
-// put in front of `content`, which is not copied when it has room there and is not shared.
-QByteArray BuildResponse(const QByteArray& contentType, QByteArray content,
-                         const QByteArray& cookieHeaders);
+    QByteArray Joined() const { return head + body; }
+};
+
+// The header of a response whose content is `length` bytes long, blank line included. Applet
+// files ("application/octet-stream") get the short header without cookies; every other type the
+// header with the "Me3" cookie and `cookieHeaders`.
+QByteArray BuildResponseHeader(const QByteArray& contentType, qsizetype length,
+                               const QByteArray& cookieHeaders);
 
 } // namespace ov

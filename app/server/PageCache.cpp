@@ -16,7 +16,7 @@ const PageCache::Page* PageCache::Keep(const QByteArray& text, const PageInputs&
                                        const QByteArray& contentType, const QByteArray& filled) {
     if (text.size() > kMaxPageBytes || filled.size() > kMaxPageBytes)
         return nullptr;
-    Page page{text, inputs, contentType, filled, BuildResponse(contentType, filled, {})};
+    Page page{text, inputs, contentType, filled, BuildResponseHeader(contentType, filled.size(), {})};
     // One place per page: its values have changed.
     for (Page& kept : pages_) {
         if (kept.text == text) {

@@ -2,7 +2,7 @@
 
 // Filling a page's placeholders costs more than everything else a page request does, and the
 // result depends only on the page's text and on the values filled in. The last few filled pages
-// are kept with both, together with the whole response for a request that sets no cookie, and a
+// are kept with both, together with the response header for a request that sets no cookie, and a
 // request whose file holds the same text, with the same values, is sent the kept page. The text
 // is compared whole, so a file changed on disk is never missed, however quickly or however it
 // was rewritten.
@@ -36,7 +36,7 @@ public:
         PageInputs inputs;
         QByteArray contentType;
         QByteArray filled;
-        QByteArray response; // without cookies
+        QByteArray header; // of the response without cookies; the page follows it
     };
 
     // The page kept for this text, these inputs and this type, or null.

@@ -109,30 +109,34 @@ RequestHandler::Decision RequestHandler::Decide(const QByteArray& request,
     return decision;
 }
 
-QByteArray RequestHandler::Respond(Decision decision, const PageSnapshot& snapshot,
-                                   const std::function<QString()>& localAddress) {
+Response RequestHandler::Respond(Decision decision, const PageSnapshot& snapshot,
+                                 const std::function<QString()>& localAddress) {
     const bool head = decision.head;
-    QByteArray response = Answer(std::move(decision), snapshot, localAddress);
+    Response response = Answer(std::move(decision), snapshot, localAddress);
     if (head)
-        response.truncate(response.indexOf("\r\n\r\n") + 4);
+        response.body.clear();
     return response;
 }
 
-QByteArray RequestHandler::Answer(Decision decision, const PageSnapshot& snapshot,
-                                  const std::function<QString()>& localAddress) {
+Response RequestHandler::Answer(Decision decision, const PageSnapshot& snapshot,
+                                const std::function<QString()>& localAddress) {
     const QByteArray contentType = ContentTypeFor(decision.path);
+    const auto withCookies = [&](QByteArray content) {
+        QByteArray header =
+            BuildResponseHeader(contentType, content.size(), decision.cookieHeaders);
+        return Response{std::move(header), std::move(content)};
+    };
     if (!IsPage(decision.path)) {
-        if (!decision.file.response.isEmpty() && decision.cookieHeaders.isEmpty())
-            return decision.file.response;
-        return BuildResponse(contentType, decision.file.TakeContent(), decision.cookieHeaders);
+        if (!decision.file.header.isEmpty() && decision.cookieHeaders.isEmpty())
+            return {decision.file.header, decision.file.content};
+        return withCookies(std::move(decision.file.content));
     }
 
-    const QByteArray text = decision.file.TakeContent();
+    const QByteArray text = std::move(decision.file.content);
     const PageInputs inputs{snapshot, localAddress()};
     // A page that reports on a remote control is made for that one request.
     if (!decision.report.isEmpty())
-        return BuildResponse(contentType, FillPage(text, inputs, decision.report),
-                             decision.cookieHeaders);
+        return withCookies(FillPage(text, inputs, decision.report));
     const PageCache::Page* page = pages_.Find(text, inputs, contentType);
     QByteArray filled;
     if (!page) {
@@ -140,9 +144,8 @@ QByteArray RequestHandler::Answer(Decision decision, const PageSnapshot& snapsho
         page = pages_.Keep(text, inputs, contentType, filled);
     }
     if (page && decision.cookieHeaders.isEmpty())
-        return page->response;
-    return BuildResponse(contentType, page ? page->filled : std::move(filled),
-                         decision.cookieHeaders);
+        return {page->header, page->filled};
+    return withCookies(page ? page->filled : std::move(filled));
 }
 
 StoredFile RequestHandler::ServedFile(QString& path, StoredFile file) {

@@ -8,6 +8,7 @@
 // viewer tracking) and the hand-over of the commands are the server's.
 
 #include "server/AccessGate.h"
+#include "server/HttpResponse.h"
 #include "server/PageCache.h"
 #include "server/PageSnapshot.h"
 #include "server/RemoteControl.h"
@@ -55,13 +56,13 @@ public:
     const ResponseStore& Files() const { return files_; }
     // The response to a decision; a page is filled from `snapshot` and the decision's report,
     // and `localAddress` (asked only for pages) replaces "$ip". A HEAD request gets the header
-    // alone.
-    QByteArray Respond(Decision decision, const PageSnapshot& snapshot,
-                       const std::function<QString()>& localAddress);
+    // alone. Content kept in memory is shared with the response, never copied into it.
+    Response Respond(Decision decision, const PageSnapshot& snapshot,
+                     const std::function<QString()>& localAddress);
 
 private:
-    QByteArray Answer(Decision decision, const PageSnapshot& snapshot,
-                      const std::function<QString()>& localAddress);
+    Response Answer(Decision decision, const PageSnapshot& snapshot,
+                    const std::function<QString()>& localAddress);
     // `file` when it was read; otherwise the not-found page, and `path` becomes its name.
     StoredFile ServedFile(QString& path, StoredFile file);
 

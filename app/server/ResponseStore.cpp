@@ -16,12 +16,6 @@ constexpr qsizetype kLargestShare = 4;
 
 } // namespace
 
-QByteArray StoredFile::TakeContent() {
-    if (response.isEmpty())
-        return std::move(content);
-    return response.sliced(response.indexOf("\r\n\r\n") + 4);
-}
-
 ResponseStore::ResponseStore(WebRoot& root, qsizetype capacity)
     : root_(root), watch_(QFile::encodeName(root.Path())), capacity_(capacity) {}
 
@@ -54,9 +48,7 @@ StoredFile ResponseStore::Open(const QString& path) {
     if (!opened.IsOpen())
         return file;
     file.name = opened.Name();
-    // Read behind room for the response's header, which then goes in front without moving the
-    // content.
-    file.readable = opened.ReadAll(file.content, kResponseHeaderRoom);
+    file.readable = opened.ReadAll(file.content);
     if (!file.readable || !watch_.Watching() || file.name != path || path.contains(u'/') ||
         !opened.SingleLink() || file.content.size() > capacity_ / kLargestShare)
         return file;
@@ -64,13 +56,13 @@ StoredFile ResponseStore::Open(const QString& path) {
     if (watchId < 0)
         return file;
     if (!IsPage(file.name))
-        file.response = BuildResponse(ContentTypeFor(file.name), std::move(file.content), {});
+        file.header = BuildResponseHeader(ContentTypeFor(file.name), file.content.size(), {});
     Keep(path, file, watchId);
     return file;
 }
 
 void ResponseStore::Keep(const QString& path, const StoredFile& file, int watchId) {
-    const qsizetype bytes = file.content.size() + file.response.size() +
+    const qsizetype bytes = file.content.size() + file.header.size() +
                             (path.size() + file.name.size()) * 2 + kEntryOverhead;
     entries_.push_front({path, file, watchId, bytes});
     byPath_.insert(path, entries_.begin());

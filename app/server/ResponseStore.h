@@ -32,11 +32,8 @@ namespace ov {
 struct StoredFile {
     QString name;          // resolved, relative to the web root; empty when it may not be served
     bool readable = false; // its bytes were read
-    QByteArray content;    // its bytes, unless `response` holds them
-    QByteArray response;   // for a kept file that is no page: the whole response without cookies
-
-    // The file's bytes, moved out of `content` (not copied) when they are there.
-    QByteArray TakeContent();
+    QByteArray content;    // its bytes
+    QByteArray header;     // for a kept file that is no page: its response header without cookies
 };
 
 class ResponseStore {

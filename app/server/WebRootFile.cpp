@@ -94,15 +94,15 @@ WebRootFile WebRoot::Open(const QString& path) {
                        QFile::decodeName(realFile.sliced(real_.size() + 1)));
 }
 
-bool WebRootFile::ReadAll(QByteArray& content, qsizetype roomBefore) {
+bool WebRootFile::ReadAll(QByteArray& content) {
     if (fd_ < 0)
         return false;
     // The file may change while it is read (the newest picture is replaced many times a second,
     // by renaming, so an open file stays whole); read until its end, however long it is now. A
     // read that fills less than it was offered has met the end of a regular file, which saves
     // asking once more only to be told so.
-    content.resize(roomBefore + static_cast<qsizetype>(size_) + 1);
-    qsizetype length = roomBefore;
+    content.resize(static_cast<qsizetype>(size_) + 1);
+    qsizetype length = 0;
     for (;;) {
         const std::size_t wanted = static_cast<std::size_t>(content.size() - length);
         const ssize_t got = ::read(fd_, content.data() + length, wanted);
@@ -117,7 +117,6 @@ bool WebRootFile::ReadAll(QByteArray& content, qsizetype roomBefore) {
     }
     content.truncate(length);
     // Removing from the front only moves the start of the data.
-    content.remove(0, roomBefore);
     return true;
 }
 

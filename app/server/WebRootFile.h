@@ -28,7 +28,7 @@ public:
     const QString& Name() const { return name_; }
     // The whole file; false when it cannot be read. `roomBefore` bytes are left free in front
     // of the content, so that something can be put before it without moving it.
-    bool ReadAll(QByteArray& content, qsizetype roomBefore = 0);
+    bool ReadAll(QByteArray& content);
     // Whether the web root's name is the file's only name (when it was opened): no other link,
     // inside the web root or outside it, can change its bytes.
     bool SingleLink() const { return links_ == 1; }

@@ -54,7 +54,10 @@ WebServer::WebServer(const Setup& setup, QObject* parent)
       statusTimer_(setup.statusTimer), viewerSweepTimer_(setup.viewerSweepTimer),
       handler_(setup.webRoot),
       // Universal time: it needs no time-zone lookup, and only the displays need local time.
-      clock_([] { return QDateTime::currentDateTimeUtc(); }), poolCap_(PoolCapForFileLimit()) {
+      clock_([] { return QDateTime::currentDateTimeUtc(); }), limitTimer_(new QTimer(this)),
+      poolCap_(PoolCapForFileLimit()) {
+    limitTimer_->setSingleShot(true);
+    connect(limitTimer_, &QTimer::timeout, this, &WebServer::EndOverdueConnections);
     connections_.resize(1);
     connections_[0].socket = new AsyncSocket(0, this);
     connections_[0].socket->SetBindAddress(listenAddress_);
@@ -193,9 +196,6 @@ void WebServer::AddConnectionSocket() {
     Connection& c = connections_.emplace_back();
     c.socket = new AsyncSocket(index, this);
     c.socket->SetLocalPort(Listener()->LocalPort());
-    c.timer = new QTimer(this);
-    c.timer->setSingleShot(true);
-    connect(c.timer, &QTimer::timeout, this, [this, index] { EndConnection(index); });
     connect(c.socket, &AsyncSocket::DataArrival, this, [this](int i, qint64) { OnDataArrival(i); });
     connect(c.socket, &AsyncSocket::SendComplete, this, &WebServer::EndConnection);
     connect(c.socket, &AsyncSocket::Error, this,
@@ -211,10 +211,9 @@ void WebServer::DestroyConnectionSockets() {
         c.socket->disconnect(this);
         c.socket->Close();
         c.socket->deleteLater();
-        c.timer->stop();
-        c.timer->deleteLater();
     }
     connections_.resize(1);
+    limitTimer_->stop();
 }
 
 int WebServer::GrowPool() {
@@ -250,7 +249,9 @@ void WebServer::TakeConnection(int index, qintptr requestID) {
         return;
     c.collector.Reset();
     c.answered = false;
-    c.timer->start(connectionTimeout_ms_);
+    c.open = true;
+    c.deadline = Clock::now() + std::chrono::milliseconds(connectionTimeout_ms_);
+    ScheduleLimitTimer(c.deadline);
     // A client sends its request right behind its connection: what has come already is served
     // now rather than on the next turn of the event loop.
     OnDataArrival(index);
@@ -260,7 +261,33 @@ void WebServer::EndConnection(int index) {
     if (index <= 0 || index > PoolSize())
         return;
     connections_[index].socket->Close();
-    connections_[index].timer->stop();
+    connections_[index].open = false;
+}
+
+void WebServer::ScheduleLimitTimer(Clock::time_point deadline) {
+    // Every connection has the same limit, so a timer already running is nearly always due
+    // first; it is moved only when the limit was shortened since it was set.
+    if (limitTimer_->isActive() && limitTimerDue_ <= deadline)
+        return;
+    limitTimerDue_ = deadline;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    limitTimer_->start(std::max<std::chrono::milliseconds>(wait, std::chrono::milliseconds(0)));
+}
+
+void WebServer::EndOverdueConnections() {
+    const Clock::time_point now = Clock::now();
+    std::optional<Clock::time_point> next;
+    for (int i = 1; i <= PoolSize(); ++i) {
+        Connection& c = connections_[i];
+        if (!c.open)
+            continue;
+        if (c.deadline <= now)
+            EndConnection(i);
+        else if (!next || c.deadline < *next)
+            next = c.deadline;
+    }
+    if (next)
+        ScheduleLimitTimer(*next);
 }
 
 void WebServer::OnDataArrival(int index) {
@@ -315,11 +342,11 @@ void WebServer::OnDataArrival(int index) {
     }
     const bool picture = !snapshot.pictureBaseName.isEmpty() &&
                          LowerCasedContains(decision.path, snapshot.pictureBaseName);
-    const QByteArray response =
+    const Response response =
         handler_.Respond(std::move(decision), snapshot, [socket] { return socket->LocalIP(); });
 
     // Most responses leave at once; the connection then ends here, as on send complete.
-    if (socket->SendDataAtOnce(response))
+    if (socket->SendDataAtOnce(response.head, response.body))
         EndConnection(index);
     if (picture)
         viewers_.Track(peer, clock_());

@@ -33,6 +33,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -118,9 +119,12 @@ signals:
     void StatusTextChanged(const QString& text);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     struct Connection {
         AsyncSocket* socket = nullptr;
-        QTimer* timer = nullptr; // the connection's time limit
+        Clock::time_point deadline; // when the connection is ended unanswered; none while idle
+        bool open = false;          // taken, and not ended since
         RequestCollector collector;
         bool answered = false;
     };
@@ -132,6 +136,9 @@ private:
     int GrowPool();
     void TakeConnection(int index, qintptr requestID);
     void EndConnection(int index);
+    // Ends the connections past their time limit, and sets the limit timer for the next one.
+    void EndOverdueConnections();
+    void ScheduleLimitTimer(Clock::time_point deadline);
     void SetRunning(bool running);
     void ReportPortError(const QString& text);
 
@@ -148,6 +155,9 @@ private:
     // The listening socket at 0, the connection sockets from 1 on.
     std::vector<Connection> connections_;
     std::function<QDateTime()> clock_;
+    // One timer for all connections' time limits, due at the earliest of them.
+    QTimer* limitTimer_;
+    Clock::time_point limitTimerDue_;
     QHostAddress listenAddress_{QHostAddress::AnyIPv4};
     QString peerOverride_;
     int connectionTimeout_ms_ = kConnectionTimeout_ms;

@@ -118,6 +118,48 @@ TEST(AsyncSocket, AListenerMayCloseAndAcceptTheRequestItself) {
     }));
 }
 
+TEST(AsyncSocket, TwoPartsLeaveInOrderWhateverTheNetworkTakesAtOnce) {
+    // A part larger than the socket's buffers is only partly taken; the rest waits, and what is
+    // sent next goes after it.
+    const QByteArray large(8 * 1024 * 1024, 'x');
+    struct Case {
+        const char* what;
+        QByteArray data, more;
+    };
+    const Case cases[] = {
+        {"both small", "header\r\n\r\n", "content"},
+        {"large content", "header\r\n\r\n", large + "end"},
+        {"large header", large + "header end", "content"},
+        {"content alone", {}, large + "end"},
+    };
+    for (const Case& c : cases) {
+        AsyncSocket listener(0);
+        AsyncSocket server(1);
+        AsyncSocket client(2);
+        Listen(listener);
+        QObject::connect(&listener, &AsyncSocket::ConnectionRequest,
+                         [&](int, qintptr id) { EXPECT_TRUE(server.Accept(id)); });
+        Events serverEvents(server);
+        ConnectTo(client, listener);
+        ASSERT_TRUE(WaitUntil([&] {
+            return client.State() == AsyncSocket::sckConnected &&
+                   server.State() == AsyncSocket::sckConnected;
+        })) << c.what;
+
+        const bool atOnce = server.SendDataAtOnce(c.data, c.more);
+        const bool partly = c.data.size() + c.more.size() > large.size();
+        EXPECT_EQ(atOnce, !partly) << c.what;
+        server.SendData("next");
+        QByteArray received;
+        ASSERT_TRUE(WaitUntil([&] {
+            received += client.GetData();
+            return received.size() >= c.data.size() + c.more.size() + 4;
+        })) << c.what;
+        EXPECT_TRUE(received == c.data + c.more + "next") << c.what;
+        EXPECT_TRUE(WaitUntil([&] { return !serverEvents.sent.isEmpty(); })) << c.what;
+    }
+}
+
 TEST(AsyncSocket, ARequestNobodyAcceptsIsClosed) {
     AsyncSocket listener(0);
     AsyncSocket client(1);

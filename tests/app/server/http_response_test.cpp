@@ -40,8 +40,14 @@ TEST(IsPage, OnlyPagesAreTemplates) {
         EXPECT_EQ(ov::IsPage(path), page) << path;
 }
 
-TEST(BuildResponse, PageAndPictureFormat) {
-    EXPECT_EQ(ov::BuildResponse("text/html", "<p>hi</p>", ""), "HTTP/1.0 200 OK\r\n"
+// The whole response: the header, then the content.
+QByteArray Whole(const QByteArray& contentType, const QByteArray& content,
+                 const QByteArray& cookieHeaders) {
+    return ov::BuildResponseHeader(contentType, content.size(), cookieHeaders) + content;
+}
+
+TEST(BuildResponseHeader, PageAndPictureFormat) {
+    EXPECT_EQ(Whole("text/html", "<p>hi</p>", ""), "HTTP/1.0 200 OK\r\n"
                                                                "Content-Length: 9\r\n"
                                                                "Content-Type: text/html\r\n"
                                                                "Server: Orvanta DedAza Zer1.2\r\n"
@@ -50,7 +56,7 @@ TEST(BuildResponse, PageAndPictureFormat) {
                                                                "<p>hi</p>");
     const QByteArray cookies = "Set-Cookie: VP=a; expires=x; path=/\r\n"
                                "Set-Cookie: AP=b; expires=x; path=/\r\n";
-    EXPECT_EQ(ov::BuildResponse("image/jpeg", QByteArray("\xFF\xD8\0\xFF\xD9", 5), cookies),
+    EXPECT_EQ(Whole("image/jpeg", QByteArray("\xFF\xD8\0\xFF\xD9", 5), cookies),
               QByteArray("HTTP/1.0 200 OK\r\n"
                          "Content-Length: 5\r\n"
                          "Content-Type: image/jpeg\r\n"
@@ -59,8 +65,8 @@ TEST(BuildResponse, PageAndPictureFormat) {
                   cookies + "\r\n" + QByteArray("\xFF\xD8\0\xFF\xD9", 5));
 }
 
-TEST(BuildResponse, AppletFilesGetTheShortHeaderWithoutCookies) {
-    EXPECT_EQ(ov::BuildResponse("application/octet-stream", "CAFE",
+TEST(BuildResponseHeader, AppletFilesGetTheShortHeaderWithoutCookies) {
+    EXPECT_EQ(Whole("application/octet-stream", "CAFE",
                                 "Set-Cookie: VP=a; expires=x; path=/\r\n"),
               "HTTP/1.0 200 OK\r\n"
               "Server: Orvanta DedAza Zer1.2\r\n"

@@ -31,7 +31,8 @@ protected:
     QByteArray Get(ov::RequestHandler& handler, const QByteArray& request) {
         const ov::PageSnapshot& values = h.host.values;
         return handler.Respond(handler.Decide(request, values, "127.0.0.1", [this] { return h.now; }), values,
-                               [this] { return localAddress; });
+                               [this] { return localAddress; })
+            .Joined();
     }
 
     ovtest::ServerHarness h;
@@ -113,7 +114,8 @@ TEST(PageCache, KeepsOnePlacePerPageAndAtMostItsLimit) {
     const ov::PageCache::Page* page = cache.Find("page", inputs, html);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->filled, "filled 2");
-    EXPECT_EQ(page->response, ov::BuildResponse(html, "filled 2", {}));
+    EXPECT_EQ(page->header + page->filled,
+              ov::BuildResponseHeader(html, 8, {}) + "filled 2");
 
     // More pages than places: the oldest make room, the newest are found.
     const auto text = [](std::size_t i) { return QByteArray::number(qulonglong(i)); };

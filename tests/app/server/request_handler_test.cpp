@@ -190,13 +190,14 @@ TEST(RequestHandler, TheAdministrationPageSaysWhatARequestChangedCorrectedOrRefu
     // The page answering the request says it; the same page asked for next says nothing.
     const auto localAddress = [] { return QStringLiteral("127.0.0.1"); };
     const QByteArray reported = handler.Respond(
-        DecideAsThisMachine(handler, Post(admin, "WCSpeedChange=1&WCSpeed=100")), {}, localAddress);
+        DecideAsThisMachine(handler, Post(admin, "WCSpeedChange=1&WCSpeed=100")), {}, localAddress)
+        .Joined();
     EXPECT_TRUE(reported.contains(
         "<li>The rate 100 is above the limit of 60 seconds: set to 60 seconds.</li>"));
     EXPECT_TRUE(reported.contains("min=\"0.5\" max=\"60\" step=\"0.5\""));
     for (int i = 0; i < 2; ++i) {
         const QByteArray next =
-            handler.Respond(DecideAsThisMachine(handler, Get(admin)), {}, localAddress);
+            handler.Respond(DecideAsThisMachine(handler, Get(admin)), {}, localAddress).Joined();
         EXPECT_TRUE(next.contains("name=\"WCSpeed\""));
         EXPECT_FALSE(next.contains("class=\"feedback\""));
         EXPECT_FALSE(next.contains("#AdminFeedback#"));

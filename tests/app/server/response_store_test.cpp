@@ -40,6 +40,10 @@ QByteArray WithoutTokens(QByteArray response) {
     return QString::fromLatin1(response).replace(token, QStringLiteral("\\1*")).toLatin1();
 }
 
+QByteArray Whole(const QByteArray& contentType, const QByteArray& content) {
+    return ov::BuildResponseHeader(contentType, content.size(), {}) + content;
+}
+
 class ResponseStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,7 +66,8 @@ protected:
     QByteArray Send(ov::RequestHandler& handler, const QByteArray& request) {
         return handler.Respond(
             handler.Decide(request, values, QStringLiteral("127.0.0.1"), [] { return now; }),
-            values, [] { return QStringLiteral("127.0.0.1"); });
+            values, [] { return QStringLiteral("127.0.0.1"); })
+            .Joined();
     }
     // What a server that keeps nothing (a new one) sends.
     QByteArray Uncached(const QByteArray& request) {
@@ -113,6 +118,27 @@ TEST_F(ResponseStoreTest, KeptResponsesAreTheResponsesOfAServerThatKeepsNothing)
             EXPECT_EQ(WithoutTokens(Send(kept, c.request)), expected) << c.what << ", " << round;
     }
     EXPECT_GE(kept.Files().KeptFiles(), 6);
+}
+
+TEST_F(ResponseStoreTest, KeptContentGoesOutWithoutBeingCopied) {
+    // With and without cookies, a kept picture or page leaves as the very bytes kept: only the
+    // header is made per request.
+    values.passwords = {QStringLiteral("pw"), QString()};
+    ov::RequestHandler kept(Root());
+    const auto respond = [&](const QByteArray& request) {
+        return kept.Respond(
+            kept.Decide(request, values, QStringLiteral("127.0.0.1"), [] { return now; }), values,
+            [] { return QStringLiteral("127.0.0.1"); });
+    };
+    for (const QByteArray& target : {"/" + kPicture, QByteArray("/t.htm")}) {
+        const ov::Response first = respond(Get(target, "VP=pw"));
+        const ov::Response again = respond(Get(target, "VP=pw"));
+        ASSERT_TRUE(first.head.contains("Set-Cookie: VP=")) << target.data();
+        ASSERT_FALSE(first.body.isEmpty()) << target.data();
+        EXPECT_EQ(again.body.constData(), first.body.constData()) << target.data();
+        EXPECT_EQ(WithoutTokens(again.Joined()), WithoutTokens(Uncached(Get(target, "VP=pw"))))
+            << target.data();
+    }
 }
 
 TEST_F(ResponseStoreTest, EveryChangeToTheWebRootIsSeenByTheNextRequest) {
@@ -243,7 +269,7 @@ TEST_F(ResponseStoreTest, MemoryStaysWithinItsBound) {
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < kFiles; ++i) {
             EXPECT_EQ(Send(kept, Get("/" + name(i))),
-                      ov::BuildResponse("image/jpeg", QByteArray::number(i) + bytes(i), {}))
+                      Whole("image/jpeg", QByteArray::number(i) + bytes(i)))
                 << name(i).data();
             EXPECT_LE(kept.Files().KeptBytes(), kCapacity);
         }
@@ -256,7 +282,7 @@ TEST_F(ResponseStoreTest, MemoryStaysWithinItsBound) {
     const QByteArray large(kCapacity / 2, 'L');
     ASSERT_TRUE(WriteAll(File("large.jpg"), large));
     const qsizetype keptFiles = kept.Files().KeptFiles();
-    EXPECT_EQ(Send(kept, Get("/large.jpg")), ov::BuildResponse("image/jpeg", large, {}));
+    EXPECT_EQ(Send(kept, Get("/large.jpg")), Whole("image/jpeg", large));
     EXPECT_EQ(kept.Files().KeptFiles(), keptFiles);
 }
 
