@@ -39,6 +39,16 @@ protected:
         return graphic.Load();
     }
 
+    // Saves the picture as a JPEG of quality 85 under `name` in the test's folder.
+    std::string saveJpeg(IOvGraphicX& graphic, const char* name) {
+        const std::string jpeg = dir_.filePath(name).toStdString();
+        graphic.put_Filename(Bstr(jpeg).get());
+        graphic.put_SaveType(ovitJpeg);
+        graphic.put_CompressionQuality(85);
+        EXPECT_EQ(graphic.Save(), S_OK) << TakeRecord().description;
+        return jpeg;
+    }
+
     QTemporaryDir dir_;
 };
 
@@ -122,11 +132,7 @@ TEST_F(GraphicFiles, SaveWritesBitmapsAndJpegs) {
     ASSERT_EQ(graphic->Save(), S_OK) << TakeRecord().description;
     EXPECT_EQ(QImage(QString::fromStdString(bitmap)).size(), QSize(80, 60));
 
-    const std::string jpeg = dir_.filePath("copy.jpg").toStdString();
-    graphic->put_Filename(Bstr(jpeg).get());
-    graphic->put_SaveType(ovitJpeg);
-    graphic->put_CompressionQuality(85);
-    ASSERT_EQ(graphic->Save(), S_OK) << TakeRecord().description;
+    const std::string jpeg = saveJpeg(*graphic, "copy.jpg");
     QFile file(QString::fromStdString(jpeg));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(2) == QByteArray("\xFF\xD8", 2));
@@ -170,11 +176,7 @@ TEST_F(GraphicFiles, TheSavedJpegIsHandedOutAsTheFileHoldsIt) {
     EXPECT_EQ(before.result, S_FALSE) << "nothing before the first save";
     EXPECT_TRUE(before.bytes.isEmpty());
 
-    const std::string jpeg = dir_.filePath("copy.jpg").toStdString();
-    graphic->put_Filename(Bstr(jpeg).get());
-    graphic->put_SaveType(ovitJpeg);
-    graphic->put_CompressionQuality(85);
-    ASSERT_EQ(graphic->Save(), S_OK) << TakeRecord().description;
+    const std::string jpeg = saveJpeg(*graphic, "copy.jpg");
     QFile file(QString::fromStdString(jpeg));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
