@@ -240,11 +240,26 @@ void FramePipeline::Save() {
     saveFailing_ = failed;
     if (failed)
         return;
+    if (pictureSaved_)
+        ReportSavedPicture();
     if (!QFile::exists(files_.PicturePath(1)))
         return;
     ComPtr<IPictureDisp> picture;
     if (showPicture_ && SUCCEEDED(graphic_->get_Picture(picture.put())) && picture)
         showPicture_(picture.get());
+}
+
+void FramePipeline::ReportSavedPicture() {
+    const ComPtr<IOvSavedJpeg> saved = graphic_.query<IOvSavedJpeg>();
+    std::uint32_t size = 0;
+    if (!saved || saved->CopySavedJpeg(nullptr, 0, &size) != S_OK || size == 0)
+        return;
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    if (saved->CopySavedJpeg(reinterpret_cast<std::uint8_t*>(bytes.data()), size, &size) != S_OK)
+        return;
+    Bstr path;
+    graphic_->get_Filename(path.put());
+    pictureSaved_(QString::fromLatin1(path.latin1()), bytes);
 }
 
 } // namespace ov

@@ -8,6 +8,7 @@
 #include "broadcast/FrameScale.h"
 #include "broadcast/PictureFiles.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -54,6 +55,11 @@ public:
     void SetSaveFailed(std::function<void(const QString& path)> failed) {
         saveFailed_ = std::move(failed);
     }
+    // Told each picture saved, with the bytes the imaging library wrote into the file (through
+    // IOvSavedJpeg, so the file is not read back); not told when the save fails or the library
+    // gives no bytes.
+    using PictureSaved = std::function<void(const QString& path, const QByteArray& bytes)>;
+    void SetPictureSaved(PictureSaved saved) { pictureSaved_ = std::move(saved); }
     void SetCommunityUpload(std::function<bool()> busy, std::function<void()> upload);
     void SetClock(Clock clock) { clock_ = std::move(clock); }
     void SetStepObserver(StepObserver observer) { observer_ = std::move(observer); }
@@ -77,6 +83,7 @@ private:
     template <class Step> void Run(FrameStep step, Step&& run);
     void DrawOffAirPicture(IOvTextX* text);
     void DrawOverlay(IOvTextX* text, const Overlay& overlay);
+    void ReportSavedPicture();
 
     const PictureFiles& files_;
     ComPtr<IOvGraphicX> graphic_;
@@ -87,6 +94,7 @@ private:
     ShowPicture showPicture_;
     std::function<void(const QString& path)> saveFailed_;
     bool saveFailing_ = false;
+    PictureSaved pictureSaved_;
     std::function<bool()> uploadBusy_;
     std::function<void()> upload_;
     Clock clock_;

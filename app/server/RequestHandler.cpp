@@ -78,6 +78,14 @@ QString ResolveRequestPath(const QString& webRoot, const QString& requestPath) {
 RequestHandler::RequestHandler(const QString& webRoot, qsizetype keptBytes)
     : webRoot_(webRoot), files_(webRoot_, keptBytes) {}
 
+void RequestHandler::PictureSaved(const QString& path, const QByteArray& bytes) {
+    QString folder = webRoot_.Path();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    if (path.startsWith(folder))
+        files_.Replace(path.sliced(folder.size()), bytes);
+}
+
 RequestHandler::Decision RequestHandler::Decide(const QByteArray& request,
                                                 const PageSnapshot& snapshot, const QString& peer,
                                                 const std::function<QDateTime()>& now) {

@@ -54,6 +54,10 @@ public:
                     const std::function<QDateTime()>& now);
     // The files kept in memory.
     const ResponseStore& Files() const { return files_; }
+    // The program has just written `bytes` into the file at the absolute `path`: kept without
+    // reading it (ResponseStore::Replace) when it lies directly in the web root; any other path
+    // is ignored.
+    void PictureSaved(const QString& path, const QByteArray& bytes);
     // The response to a decision; a page is filled from `snapshot` and the decision's report,
     // and `localAddress` (asked only for pages) replaces "$ip". A HEAD request gets the header
     // alone. Content kept in memory is shared with the response, never copied into it.

@@ -49,16 +49,35 @@ StoredFile ResponseStore::Open(const QString& path) {
         return file;
     file.name = opened.Name();
     file.readable = opened.ReadAll(file.content);
-    if (!file.readable || !watch_.Watching() || file.name != path || path.contains(u'/') ||
-        !opened.SingleLink() || file.content.size() > capacity_ / kLargestShare)
-        return file;
+    if (file.readable)
+        KeepWatched(path, opened, file);
+    return file;
+}
+
+void ResponseStore::Replace(const QString& path, QByteArray bytes) {
+    Refresh();
+    if (const auto found = byPath_.constFind(path); found != byPath_.cend())
+        Drop(*found);
+    WebRootFile opened = root_.Open(path);
+    if (!opened.IsOpen() || opened.Size() != bytes.size())
+        return;
+    StoredFile file;
+    file.name = opened.Name();
+    file.readable = true;
+    file.content = std::move(bytes);
+    KeepWatched(path, opened, file);
+}
+
+void ResponseStore::KeepWatched(const QString& path, const WebRootFile& opened, StoredFile& file) {
+    if (!watch_.Watching() || file.name != path || path.contains(u'/') || !opened.SingleLink() ||
+        file.content.size() > capacity_ / kLargestShare)
+        return;
     const int watchId = watch_.WatchFile(opened.Descriptor());
     if (watchId < 0)
-        return file;
+        return;
     if (!IsPage(file.name))
         file.header = BuildResponseHeader(ContentTypeFor(file.name), file.content.size(), {});
     Keep(path, file, watchId);
-    return file;
 }
 
 void ResponseStore::Keep(const QString& path, const StoredFile& file, int watchId) {

@@ -47,6 +47,12 @@ public:
     // The file at `path` (relative to the web root, as requested): kept, or opened and read now,
     // and then kept when it may be.
     StoredFile Open(const QString& path);
+    // The program has just written `bytes` into the file at `path` (relative to the web root):
+    // after applying the changes so far (those of that very write among them), the file is kept
+    // as Open would keep it after reading it, with the same checks on the file as it is now, but
+    // `bytes` stand for its content and it is not read. Nothing is kept when the file's size is
+    // not theirs or it may not be kept; then the next request reads it.
+    void Replace(const QString& path, QByteArray bytes);
 
     // What is kept: the files, and the bytes they take counted against the capacity.
     qsizetype KeptFiles() const { return static_cast<qsizetype>(entries_.size()); }
@@ -61,6 +67,8 @@ private:
     };
     using Entries = std::list<Entry>;
 
+    // Keeps `file`, the content of `opened` asked for as `path`, when the watch can vouch for it.
+    void KeepWatched(const QString& path, const WebRootFile& opened, StoredFile& file);
     void Keep(const QString& path, const StoredFile& file, int watchId);
     void Drop(Entries::iterator entry);
     void DropAll();

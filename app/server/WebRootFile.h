@@ -32,6 +32,8 @@ public:
     // Whether the web root's name is the file's only name (when it was opened): no other link,
     // inside the web root or outside it, can change its bytes.
     bool SingleLink() const { return links_ == 1; }
+    // The file's size in bytes when it was opened.
+    qint64 Size() const { return size_; }
     // The open descriptor, for watching the file; -1 when not open.
     int Descriptor() const { return fd_; }
 

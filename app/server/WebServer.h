@@ -83,6 +83,12 @@ public:
     // address of this machine (loopback included) when it listens on all of them; empty when
     // it does not listen.
     QStringList ListeningUrls() const;
+    // The program has just written `bytes` into the file at the absolute `path`: while the server
+    // runs, a file directly in its web root is kept for the next requests without being read.
+    void PictureSaved(const QString& path, const QByteArray& bytes) {
+        if (state_.running)
+            handler_.PictureSaved(path, bytes);
+    }
     int ViewersCurrent() const { return viewers_.ViewersCurrent(); }
     int ViewersTotal() const { return viewers_.ViewersTotal(); }
     QString WebCamViewers() const { return viewers_.WebCamViewers(); }

@@ -349,6 +349,10 @@ void MainWindow::WireBroadcast() {
                                                     broadcast_->state(), timers_.frameTimer,
                                                     [this] { return FrameSettingsNow(); });
     pipeline_->SetShowPicture([this](IPictureDisp* picture) { ShowPicture(picture); });
+    // The server keeps each new picture as saved, so the next request for it reads no file.
+    pipeline_->SetPictureSaved([this](const QString& path, const QByteArray& bytes) {
+        server_->PictureSaved(path, bytes);
+    });
     // A picture the imaging library could not save is reported when something stops the write.
     pipeline_->SetSaveFailed([this](const QString& path) {
         const QString cause = ov::WhyNotWritable(path);

@@ -151,6 +151,31 @@ inline constexpr DISPID TextBox = 1;
 inline constexpr DISPID DrawTextBox = 2;
 } // namespace OvGraphicXDispId
 
+// The picture object's own extension, reached with QueryInterface from IOvGraphicX: the bytes
+// of the JPEG file its last Save wrote, taken from the encoder, so that a caller who serves or
+// sends the picture need not read the file back. Nothing is kept before the first Save, after a
+// Save that failed or wrote a bitmap, or when the JPEG is empty.
+//
+// CopySavedJpeg hands the bytes out into the caller's buffer:
+//   - size null: E_POINTER;
+//   - nothing kept: S_FALSE, *size = 0;
+//   - buffer null (a size query): S_OK, *size = their number, nothing copied;
+//   - capacity < their number: E_NOT_SUFFICIENT_BUFFER, *size = their number, nothing copied;
+//   - otherwise S_OK, *size = their number, copied to buffer[0 .. *size).
+//
+//   std::uint32_t size = 0;
+//   if (saved->CopySavedJpeg(nullptr, 0, &size) == S_OK) {
+//       std::vector<std::uint8_t> bytes(size);
+//       saved->CopySavedJpeg(bytes.data(), size, &size);
+//   }
+struct IOvSavedJpeg : IUnknown {
+    static constexpr IID iid{
+        0xC81310DE, 0xAD47, 0x412A, {0xAA, 0x52, 0x0C, 0xAF, 0x97, 0x8E, 0xCF, 0x8F}};
+
+    virtual HRESULT CopySavedJpeg(std::uint8_t* buffer, std::uint32_t capacity,
+                                  std::uint32_t* size) = 0;
+};
+
 // The image control: shows one picture. Its events (IOvImageXEvents) go to the IDispatch
 // connected at its connection point for DIID_IOvImageXEvents.
 struct IOvImageX : IDispatch {
@@ -239,4 +264,5 @@ inline constexpr DISPID OnDblClick = 4;
 inline constexpr const IID& IID_IOvRectX = IOvRectX::iid;
 inline constexpr const IID& IID_IOvTextX = IOvTextX::iid;
 inline constexpr const IID& IID_IOvGraphicX = IOvGraphicX::iid;
+inline constexpr const IID& IID_IOvSavedJpeg = IOvSavedJpeg::iid;
 inline constexpr const IID& IID_IOvImageX = IOvImageX::iid;

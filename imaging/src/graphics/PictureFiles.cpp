@@ -79,16 +79,18 @@ GraphicPtr LoadGraphicFile(const std::string& path) {
     throw EPictureFile("Unknown picture file extension (." + extension + ")");
 }
 
-void SavePicture(const PictureHolder& picture, const std::string& path, std::int32_t saveType,
-                 std::int32_t quality) {
+SavedPicture SavePicture(const PictureHolder& picture, const std::string& path,
+                         std::int32_t saveType, std::int32_t quality) {
     const QImage image = RenderPicture(picture);
-    QByteArray data;
-    if ((saveType & 0xFF) == 0)
-        data = EncodeBmp24(image);
+    SavedPicture saved;
+    saved.jpeg = (saveType & 0xFF) != 0;
+    if (!saved.jpeg)
+        saved.file = EncodeBmp24(image);
     else if (!image.isNull())
         // Nothing is compressed from a picture without pixels: the file stays empty.
-        data = EncodeJpeg(image, quality & 0xFF);
-    WriteFileReplacing(path, data);
+        saved.file = EncodeJpeg(image, quality & 0xFF);
+    WriteFileReplacing(path, saved.file);
+    return saved;
 }
 
 } // namespace ov

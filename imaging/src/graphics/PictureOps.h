@@ -60,8 +60,12 @@ void ResizePicture(PictureHolder& picture, const Rect& src, const Rect& dest);
 // Writes the picture to path: a 24-bit bitmap file when the low 8 bits of saveType are 0,
 // else a JPEG at the low 8 bits of quality. The file is written to a temporary file beside
 // path and renamed into place. An empty picture saved as JPEG gives an empty file.
-void SavePicture(const PictureHolder& picture, const std::string& path, std::int32_t saveType,
-                 std::int32_t quality);
+struct SavedPicture {
+    QByteArray file; // the bytes written, shared with the encoder's output (not copied)
+    bool jpeg = false;
+};
+SavedPicture SavePicture(const PictureHolder& picture, const std::string& path,
+                         std::int32_t saveType, std::int32_t quality);
 
 struct FontSpec {
     std::string name = "MS Sans Serif";

@@ -2,6 +2,8 @@
 
 #include "graphics/PictureOps.h"
 
+#include <cstring>
+
 namespace ov {
 
 GraphicObject::GraphicObject()
@@ -25,7 +27,28 @@ HRESULT GraphicObject::put_Filename(BSTR value) {
 }
 
 HRESULT GraphicObject::Save() {
-    return guarded([&] { SavePicture(picture_, filename_, saveType_, quality_); });
+    savedJpeg_.clear();
+    return guarded([&] {
+        const SavedPicture saved = SavePicture(picture_, filename_, saveType_, quality_);
+        // Bytes too many to count through CopySavedJpeg are not kept.
+        if (saved.jpeg && saved.file.size() <= qsizetype{UINT32_MAX})
+            savedJpeg_ = saved.file;
+    });
+}
+
+HRESULT GraphicObject::CopySavedJpeg(std::uint8_t* buffer, std::uint32_t capacity,
+                                     std::uint32_t* size) {
+    if (!size)
+        return E_POINTER;
+    *size = static_cast<std::uint32_t>(savedJpeg_.size());
+    if (savedJpeg_.isEmpty())
+        return S_FALSE;
+    if (!buffer)
+        return S_OK;
+    if (capacity < *size)
+        return E_NOT_SUFFICIENT_BUFFER;
+    std::memcpy(buffer, savedJpeg_.constData(), *size);
+    return S_OK;
 }
 
 HRESULT GraphicObject::get_CompressionQuality(std::int32_t* value) {

@@ -22,8 +22,9 @@ std::span<const ov::com::DispMember<IOvGraphicX>> ov::com::DispatchMembers<IOvGr
 namespace ov {
 
 // The picture object: one picture with a source and a destination rectangle and a text
-// layer, all three handed out by reference.
-class GraphicObject final : public com::AutomationObject<GraphicObject, IOvGraphicX> {
+// layer, all three handed out by reference; IOvSavedJpeg gives the JPEG file its last Save wrote.
+class GraphicObject final
+    : public com::AutomationObject<GraphicObject, IOvGraphicX, IOvSavedJpeg> {
 public:
     // The class's description is the help string it has always carried.
     static constexpr com::ClassInfo kClassInfo{&CLSID_OvGraphicX, ProgID_OvGraphicX,
@@ -53,6 +54,9 @@ public:
     HRESULT put_TextBox(IOvTextX* value) override;
     HRESULT DrawTextBox() override;
 
+    HRESULT CopySavedJpeg(std::uint8_t* buffer, std::uint32_t capacity,
+                          std::uint32_t* size) override;
+
 private:
     // Both rectangles become the whole picture: 0, 0, width, height.
     void resetRectangles();
@@ -65,6 +69,7 @@ private:
     std::string filename_;
     std::int32_t quality_ = 0;
     TxOvImageType saveType_ = ovitBitmap;
+    QByteArray savedJpeg_; // what the last Save wrote, when it wrote a JPEG
 };
 
 } // namespace ov

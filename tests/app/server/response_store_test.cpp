@@ -2,6 +2,7 @@
 // nothing sends, whatever the request and whatever has changed in the web root, and the memory
 // they take stays within its bound.
 
+#include "broadcast/PictureRotation.h"
 #include "server/HttpResponse.h"
 #include "server/PageTemplates.h"
 #include "server/RequestHandler.h"
@@ -226,6 +227,118 @@ TEST_F(ResponseStoreTest, EveryChangeToTheWebRootIsSeenByTheNextRequest) {
             EXPECT_EQ(Send(kept, requests[i]), sent) << c.what << ": " << requests[i].data();
         }
     }
+}
+
+// As the imaging library saves a picture: a complete file renamed into place.
+void SaveByRenaming(const QString& path, const QByteArray& bytes) {
+    ASSERT_TRUE(WriteAll(path + ".saving", bytes));
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".saving").constData(),
+                       QFile::encodeName(path).constData()),
+              0);
+}
+
+TEST_F(ResponseStoreTest, AFileTheProgramSavedIsKeptAsAFreshReadWouldKeepIt) {
+    const struct {
+        QByteArray name, bytes;
+    } cases[] = {
+        {kPicture, "\xFF\xD8 the new picture \xFF\xD9"},
+        {"t.htm", "<p>#VidCap# $ip, saved</p>"},
+        {"applet.class", "new class bytes"},
+    };
+    for (const auto& c : cases) {
+        ov::RequestHandler kept(Root());
+        // The time-lapse rotation's link and rename, then the save: all of them already queued.
+        ASSERT_TRUE(ov::RotatePictures(Root(), QStringLiteral("DedAzaZerImage"), 2));
+        SaveByRenaming(File(c.name), c.bytes);
+        kept.PictureSaved(File(c.name), c.bytes);
+        EXPECT_EQ(kept.Files().KeptFiles(), 1) << c.name.data();
+        const QByteArray request = Get("/" + c.name);
+        EXPECT_EQ(Send(kept, request), Uncached(request)) << c.name.data();
+        EXPECT_EQ(kept.Files().KeptFiles(), 1) << c.name.data();
+    }
+}
+
+TEST_F(ResponseStoreTest, AFileTheProgramSavedIsServedWithoutReadingIt) {
+    ov::RequestHandler kept(Root());
+    const QByteArray request = Get("/" + kPicture);
+    Send(kept, request);
+    ASSERT_EQ(kept.Files().KeptFiles(), 1);
+    const QByteArray onDisk = "\xFF\xD8 on a disk \xFF\xD9";
+    SaveByRenaming(File(kPicture), onDisk);
+    // The program's word for the bytes is taken (only their number is checked against the file):
+    // bytes that differ from the file's show that serving them read nothing.
+    const QByteArray told = "\xFF\xD8 in memory \xFF\xD9";
+    ASSERT_EQ(told.size(), onDisk.size());
+    kept.PictureSaved(File(kPicture), told);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(Send(kept, request), Whole("image/jpeg", told)) << round;
+    EXPECT_EQ(kept.Files().KeptFiles(), 1);
+
+    // A change made by someone else afterwards is seen by the next request.
+    const auto inPlace = [&](const QByteArray& bytes) {
+        const int fd = ::open(QFile::encodeName(File(kPicture)).constData(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+        ::close(fd);
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"written in place", [&] { inPlace("\xFF\xD8 in place, same size\xFF"); }},
+        {"renamed over", [&] { SaveByRenaming(File(kPicture), "\xFF\xD8 renamed \xFF\xD9"); }},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(File(kPicture))); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SaveByRenaming(File(kPicture), onDisk);
+        kept.PictureSaved(File(kPicture), told);
+        ASSERT_EQ(Send(kept, request), Whole("image/jpeg", told)) << what;
+        change();
+        EXPECT_EQ(Send(kept, request), Uncached(request)) << what;
+        EXPECT_NE(Send(kept, request), Whole("image/jpeg", told)) << what;
+    }
+}
+
+TEST_F(ResponseStoreTest, AFileTheProgramSavedThatCannotBeVouchedForIsReadByTheNextRequest) {
+    ASSERT_TRUE(QDir(Root()).mkdir(QStringLiteral("sub")));
+    const QByteArray bytes = "\xFF\xD8 saved \xFF\xD9";
+    ASSERT_TRUE(WriteAll(File("sub/in.jpg"), bytes));
+    ASSERT_TRUE(WriteAll(File("linked.jpg"), bytes));
+    ASSERT_EQ(::link(QFile::encodeName(File("linked.jpg")).constData(),
+                     QFile::encodeName(dir.filePath("second-name.jpg")).constData()),
+              0);
+    ASSERT_TRUE(WriteAll(File("target.jpg"), bytes));
+    ASSERT_EQ(::symlink("target.jpg", QFile::encodeName(File("symlink.jpg")).constData()), 0);
+    ASSERT_TRUE(WriteAll(dir.filePath("outside.jpg"), bytes));
+    const struct {
+        const char* what;
+        QString path;
+        QByteArray told;
+        QByteArray request;
+    } cases[] = {
+        {"size differs from the file", File(kPicture), bytes, Get("/" + kPicture)},
+        {"in a folder of the web root", File("sub/in.jpg"), bytes, Get("/sub/in.jpg")},
+        {"with a second link", File("linked.jpg"), bytes, Get("/linked.jpg")},
+        {"a symbolic link", File("symlink.jpg"), bytes, Get("/symlink.jpg")},
+        {"spelled otherwise", Root() + "/./" + kPicture, "\xFF\xD8 first picture \xFF\xD9",
+         Get("/" + kPicture)},
+        {"outside the web root", dir.filePath("outside.jpg"), bytes, Get("/../outside.jpg")},
+        {"climbing out of the web root", Root() + "/../outside.jpg", bytes,
+         Get("/../outside.jpg")},
+        {"no such file", File("missing.jpg"), bytes, Get("/missing.jpg")},
+    };
+    for (const auto& c : cases) {
+        ov::RequestHandler kept(Root());
+        kept.PictureSaved(c.path, c.told);
+        EXPECT_EQ(kept.Files().KeptFiles(), 0) << c.what;
+        EXPECT_EQ(Send(kept, c.request), Uncached(c.request)) << c.what;
+    }
+    // A file that was kept and is saved again with bytes that do not match is no longer kept.
+    ov::RequestHandler kept(Root());
+    const QByteArray request = Get("/" + kPicture);
+    Send(kept, request);
+    ASSERT_EQ(kept.Files().KeptFiles(), 1);
+    SaveByRenaming(File(kPicture), "\xFF\xD8 the file as saved \xFF\xD9");
+    kept.PictureSaved(File(kPicture), "\xFF\xD8 not those bytes \xFF\xD9");
+    EXPECT_EQ(kept.Files().KeptFiles(), 0);
+    EXPECT_EQ(Send(kept, request), Uncached(request));
 }
 
 TEST_F(ResponseStoreTest, AnOverflowOfChangesFallsBackAndRecovers) {

@@ -39,6 +39,16 @@ protected:
         return graphic.Load();
     }
 
+    // Saves the picture as a JPEG of quality 85 under `name` in the test's folder.
+    std::string saveJpeg(IOvGraphicX& graphic, const char* name) {
+        const std::string jpeg = dir_.filePath(name).toStdString();
+        graphic.put_Filename(Bstr(jpeg).get());
+        graphic.put_SaveType(ovitJpeg);
+        graphic.put_CompressionQuality(85);
+        EXPECT_EQ(graphic.Save(), S_OK) << TakeRecord().description;
+        return jpeg;
+    }
+
     QTemporaryDir dir_;
 };
 
@@ -122,11 +132,7 @@ TEST_F(GraphicFiles, SaveWritesBitmapsAndJpegs) {
     ASSERT_EQ(graphic->Save(), S_OK) << TakeRecord().description;
     EXPECT_EQ(QImage(QString::fromStdString(bitmap)).size(), QSize(80, 60));
 
-    const std::string jpeg = dir_.filePath("copy.jpg").toStdString();
-    graphic->put_Filename(Bstr(jpeg).get());
-    graphic->put_SaveType(ovitJpeg);
-    graphic->put_CompressionQuality(85);
-    ASSERT_EQ(graphic->Save(), S_OK) << TakeRecord().description;
+    const std::string jpeg = saveJpeg(*graphic, "copy.jpg");
     QFile file(QString::fromStdString(jpeg));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(2) == QByteArray("\xFF\xD8", 2));
@@ -141,6 +147,67 @@ TEST_F(GraphicFiles, SaveToAnUnwritablePlaceFails) {
     Record record = TakeRecord();
     EXPECT_FALSE(record.description.empty());
     EXPECT_EQ(record.source, "OvAPI.OvGraphicX");
+}
+
+// The bytes handed out through the extension interface, or what it answered instead.
+struct SavedJpeg {
+    HRESULT result;
+    QByteArray bytes;
+};
+SavedJpeg CopySaved(IOvGraphicX& graphic) {
+    ComPtr<IOvSavedJpeg> saved = ComPtr<IOvGraphicX>(&graphic).query<IOvSavedJpeg>();
+    if (!saved)
+        return {E_NOINTERFACE, {}};
+    std::uint32_t size = 0;
+    const HRESULT asked = saved->CopySavedJpeg(nullptr, 0, &size);
+    if (asked != S_OK)
+        return {asked, QByteArray(static_cast<qsizetype>(size), '?')};
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    const HRESULT copied =
+        saved->CopySavedJpeg(reinterpret_cast<std::uint8_t*>(bytes.data()), size, &size);
+    bytes.truncate(size);
+    return {copied, bytes};
+}
+
+TEST_F(GraphicFiles, TheSavedJpegIsHandedOutAsTheFileHoldsIt) {
+    auto graphic = MakeObject<ov::GraphicObject>();
+    ASSERT_EQ(load(*graphic, writeBitmap("frame.bmp", 80, 60)), S_OK);
+    const SavedJpeg before = CopySaved(*graphic);
+    EXPECT_EQ(before.result, S_FALSE) << "nothing before the first save";
+    EXPECT_TRUE(before.bytes.isEmpty());
+
+    const std::string jpeg = saveJpeg(*graphic, "copy.jpg");
+    QFile file(QString::fromStdString(jpeg));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    ASSERT_GT(written.size(), 2);
+    const SavedJpeg saved = CopySaved(*graphic);
+    EXPECT_EQ(saved.result, S_OK);
+    EXPECT_EQ(saved.bytes, written);
+
+    // A buffer one byte short gets nothing, and the number it needs.
+    ComPtr<IOvSavedJpeg> extension = ComPtr<IOvGraphicX>(graphic).query<IOvSavedJpeg>();
+    QByteArray small(written.size() - 1, 'x');
+    std::uint32_t size = 0;
+    EXPECT_EQ(extension->CopySavedJpeg(reinterpret_cast<std::uint8_t*>(small.data()),
+                                       static_cast<std::uint32_t>(small.size()), &size),
+              E_NOT_SUFFICIENT_BUFFER);
+    EXPECT_EQ(size, written.size());
+    EXPECT_EQ(small, QByteArray(written.size() - 1, 'x'));
+    EXPECT_EQ(extension->CopySavedJpeg(nullptr, 0, nullptr), E_POINTER);
+
+    // A save that fails, or writes a bitmap, leaves nothing to hand out.
+    graphic->put_Filename(Bstr(dir_.filePath("no/such/folder/x.jpg").toStdString()).get());
+    EXPECT_EQ(graphic->Save(), E_UNEXPECTED);
+    TakeRecord();
+    EXPECT_EQ(CopySaved(*graphic).result, S_FALSE) << "after a failed save";
+    graphic->put_Filename(Bstr(jpeg).get());
+    ASSERT_EQ(graphic->Save(), S_OK);
+    EXPECT_EQ(CopySaved(*graphic).result, S_OK);
+    graphic->put_Filename(Bstr(dir_.filePath("copy.bmp").toStdString()).get());
+    graphic->put_SaveType(ovitBitmap);
+    ASSERT_EQ(graphic->Save(), S_OK);
+    EXPECT_EQ(CopySaved(*graphic).result, S_FALSE) << "after a bitmap save";
 }
 
 TEST_F(GraphicFiles, DrawTextBoxFillsTheBoxOfTheTextLayer) {
