@@ -68,11 +68,15 @@ HeaderFields ReadHeaderFields(const QByteArray& data) {
         if (colon > 0) {
             const QByteArrayView name(text + begin, colon - begin);
             const auto value = [&] { return data.mid(colon + 1, next - colon - 1).trimmed(); };
-            if (name.compare(kCookie, Qt::CaseInsensitive) == 0) {
+            const auto is = [&name](QByteArrayView wanted) {
+                return name.size() == wanted.size() &&
+                       name.compare(wanted, Qt::CaseInsensitive) == 0;
+            };
+            if (is(kCookie)) {
                 fields.cookies << value();
             } else {
                 for (Field& field : singles) {
-                    if (!field.found && name.compare(field.name, Qt::CaseInsensitive) == 0) {
+                    if (!field.found && is(field.name)) {
                         *field.value = value();
                         field.found = true;
                         break;

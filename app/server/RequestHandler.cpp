@@ -128,17 +128,17 @@ Response RequestHandler::Respond(Decision decision, const PageSnapshot& snapshot
 
 Response RequestHandler::Answer(Decision decision, const PageSnapshot& snapshot,
                                 const std::function<QString()>& localAddress) {
+    // A kept file that is no page, for a request that sets no cookie: nothing to make.
+    if (!decision.file.header.isEmpty() && decision.cookieHeaders.isEmpty())
+        return {decision.file.header, decision.file.content};
     const QByteArray contentType = ContentTypeFor(decision.path);
     const auto withCookies = [&](QByteArray content) {
         QByteArray header =
             BuildResponseHeader(contentType, content.size(), decision.cookieHeaders);
         return Response{std::move(header), std::move(content)};
     };
-    if (!IsPage(decision.path)) {
-        if (!decision.file.header.isEmpty() && decision.cookieHeaders.isEmpty())
-            return {decision.file.header, decision.file.content};
+    if (!IsPage(decision.path))
         return withCookies(std::move(decision.file.content));
-    }
 
     const QByteArray text = std::move(decision.file.content);
     const PageInputs inputs{snapshot, localAddress()};
