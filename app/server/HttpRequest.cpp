@@ -94,12 +94,10 @@ QByteArray CookieText(const QList<QByteArray>& cookieLines) {
     return cookieLines.join("; ").replace("; ", "&");
 }
 
-// Whether the request line starts with `method` and a space, in any letter case.
-bool HasMethod(const QByteArray& data, QByteArrayView method) {
-    return data.size() > method.size() &&
-           QByteArrayView(data.constData(), method.size()).compare(method, Qt::CaseInsensitive) ==
-               0 &&
-           data[method.size()] == ' ';
+// Whether the request starts with `prefix`, in any letter case.
+bool StartsWithCaseBlind(QByteArrayView data, QByteArrayView prefix) {
+    return data.size() >= prefix.size() &&
+           data.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
 }
 
 // The last line of the request, which holds a posted form's fields.
@@ -155,7 +153,7 @@ RequestValues ParseRequest(const QByteArray& data) {
     r.origin = std::move(header.origin);
     r.referer = std::move(header.referer);
     r.secFetchSite = std::move(header.secFetchSite);
-    r.isHead = HasMethod(data, "HEAD");
+    r.isHead = StartsWithCaseBlind(data, "HEAD ");
 
     if (!r.query.isEmpty()) {
         LookUp(r.query, "WCQ", r.WCQ);
@@ -163,7 +161,7 @@ RequestValues ParseRequest(const QByteArray& data) {
         LookUp(r.query, "TS", r.TS);
     }
 
-    if (data.left(4).compare("POST", Qt::CaseInsensitive) == 0) {
+    if (StartsWithCaseBlind(data, "POST")) {
         r.isPost = true;
         // The posted path is taken from "POST /" on, and not split at "?".
         const qsizetype space = data.indexOf(' ', 5);

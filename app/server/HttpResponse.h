@@ -20,13 +20,10 @@ QByteArray ContentTypeFor(const QString& path);
 bool IsPage(const QString& path);
 
 // A response as it leaves: the header, and the content sent right behind it in the same gathered
-// write, so that content kept in memory goes out without being copied. A response kept whole is
-// all in `head`.
+// write, so that content kept in memory goes out without being copied.
 struct Response {
     QByteArray head;
     QByteArray body;
-
-    QByteArray Joined() const { return head + body; }
 };
 
 // The header of a response whose content is `length` bytes long, blank line included. Applet

@@ -1,9 +1,10 @@
 #pragma once
 
 // The files of the web root kept in memory, so that a request for one is answered without
-// opening, checking and reading it again: a picture (or any file that is no page) as its whole
-// response without cookies, ready to be sent with one write; a page as its text, to be filled
-// per request. Only a file the web root's watch can vouch for is kept: one named directly in the
+// opening, checking and reading it again: a picture (or any file that is no page) as its content
+// and its response header without cookies, sent together with one gathered write; a page as its
+// text, to be filled per request. The program's own new picture is kept from the bytes it wrote
+// (Replace), without reading the file. Only a file the web root's watch can vouch for is kept: one named directly in the
 // web root (no folder, no link to another name), with no second link. Each file passes the link
 // and containment checks of WebRoot when it is read, as on every request that finds nothing
 // kept.

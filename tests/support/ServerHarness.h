@@ -20,6 +20,11 @@
 
 namespace ovtest {
 
+// A response's bytes as the client receives them: its header, then its content.
+inline QByteArray Joined(const ov::Response& response) {
+    return response.head + response.body;
+}
+
 // The window as the server sees it. The broadcast actions the remote control runs are recorded
 // by name ("quality 25", "stop", "slider 5"...); the controls it sets are values here.
 class WindowStandIn : public ov::ServerHost {

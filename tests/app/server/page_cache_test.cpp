@@ -30,9 +30,9 @@ protected:
     ov::RequestHandler Handler() { return ov::RequestHandler(h.WebRoot()); }
     QByteArray Get(ov::RequestHandler& handler, const QByteArray& request) {
         const ov::PageSnapshot& values = h.host.values;
-        return handler.Respond(handler.Decide(request, values, "127.0.0.1", [this] { return h.now; }), values,
-                               [this] { return localAddress; })
-            .Joined();
+        return ovtest::Joined(handler.Respond(
+            handler.Decide(request, values, "127.0.0.1", [this] { return h.now; }), values,
+            [this] { return localAddress; }));
     }
 
     ovtest::ServerHarness h;

@@ -4,6 +4,8 @@
 #include "server/RequestHandler.h"
 #include "server/WebRootPages.h"
 
+#include "ServerHarness.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -189,15 +191,14 @@ TEST(RequestHandler, TheAdministrationPageSaysWhatARequestChangedCorrectedOrRefu
 
     // The page answering the request says it; the same page asked for next says nothing.
     const auto localAddress = [] { return QStringLiteral("127.0.0.1"); };
-    const QByteArray reported = handler.Respond(
-        DecideAsThisMachine(handler, Post(admin, "WCSpeedChange=1&WCSpeed=100")), {}, localAddress)
-        .Joined();
+    const QByteArray reported = ovtest::Joined(handler.Respond(
+        DecideAsThisMachine(handler, Post(admin, "WCSpeedChange=1&WCSpeed=100")), {}, localAddress));
     EXPECT_TRUE(reported.contains(
         "<li>The rate 100 is above the limit of 60 seconds: set to 60 seconds.</li>"));
     EXPECT_TRUE(reported.contains("min=\"0.5\" max=\"60\" step=\"0.5\""));
     for (int i = 0; i < 2; ++i) {
         const QByteArray next =
-            handler.Respond(DecideAsThisMachine(handler, Get(admin)), {}, localAddress).Joined();
+            ovtest::Joined(handler.Respond(DecideAsThisMachine(handler, Get(admin)), {}, localAddress));
         EXPECT_TRUE(next.contains("name=\"WCSpeed\""));
         EXPECT_FALSE(next.contains("class=\"feedback\""));
         EXPECT_FALSE(next.contains("#AdminFeedback#"));

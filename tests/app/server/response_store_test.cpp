@@ -8,6 +8,7 @@
 #include "server/RequestHandler.h"
 #include "server/WebRootPages.h"
 
+#include "ServerHarness.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -65,10 +66,9 @@ protected:
     QString File(const QString& name) const { return Root() + QLatin1Char('/') + name; }
 
     QByteArray Send(ov::RequestHandler& handler, const QByteArray& request) {
-        return handler.Respond(
+        return ovtest::Joined(handler.Respond(
             handler.Decide(request, values, QStringLiteral("127.0.0.1"), [] { return now; }),
-            values, [] { return QStringLiteral("127.0.0.1"); })
-            .Joined();
+            values, [] { return QStringLiteral("127.0.0.1"); }));
     }
     // What a server that keeps nothing (a new one) sends.
     QByteArray Uncached(const QByteArray& request) {
@@ -137,7 +137,7 @@ TEST_F(ResponseStoreTest, KeptContentGoesOutWithoutBeingCopied) {
         ASSERT_TRUE(first.head.contains("Set-Cookie: VP=")) << target.data();
         ASSERT_FALSE(first.body.isEmpty()) << target.data();
         EXPECT_EQ(again.body.constData(), first.body.constData()) << target.data();
-        EXPECT_EQ(WithoutTokens(again.Joined()), WithoutTokens(Uncached(Get(target, "VP=pw"))))
+        EXPECT_EQ(WithoutTokens(ovtest::Joined(again)), WithoutTokens(Uncached(Get(target, "VP=pw"))))
             << target.data();
     }
 }
